@@ -1,0 +1,55 @@
+# Compiler settings shared by every target of the project.
+option(MOORLINE_WERROR "Treat warnings as errors" ON)
+add_library(moorline_warnings INTERFACE)
+target_compile_options(moorline_warnings INTERFACE -Wall -Wextra -Wpedantic)
+if(MOORLINE_WERROR)
+    target_compile_options(moorline_warnings INTERFACE -Werror)
+endif()
+
+if(MOORLINE_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(MOORLINE_FUZZ)
+    # Everything is instrumented for coverage; only the *_fuzz executables link libFuzzer's main.
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
+# moorline_test(NAME SOURCES... LIBS ...): one GoogleTest executable registered with ctest.
+function(moorline_test name)
+    cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+                                          moorline_warnings)
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # Tests find the programs and the source tree (fixtures) through these definitions.
+    target_compile_definitions(${name} PRIVATE MOORLINE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
+                               MOORLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(T_LABELS)
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
+    else()
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+    endif()
+endfunction()
+
+# moorline_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target when fuzzing is on; always a
+# replay executable that runs every input in tests/fuzz/corpus/NAME as a ctest case.
+function(moorline_fuzz name)
+    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
+    target_link_libraries(${name}_replay PRIVATE ${F_LIBS} moorline_warnings)
+    set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME fuzz_corpus_${name}
+             COMMAND ${name}_replay ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
+    if(MOORLINE_FUZZ)
+        add_executable(${name}_fuzz ${F_SOURCES})
+        target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+        target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})
+        set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    endif()
+endfunction()
+
+include(GoogleTest)

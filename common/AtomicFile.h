@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+
+namespace moorline {
+
+// Replaces the file at path atomically: a new file created exclusively in the same directory,
+// written, flushed and renamed over the target. The new file gets the given mode (umask
+// aside). On failure the old file is untouched and error (when given) says why.
+bool writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0664,
+                         std::string* error = nullptr);
+
+// The whole file, or false when it cannot be read. Reads at most maxBytes (untrusted input).
+bool readWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
+                   size_t maxBytes = 64u * 1024 * 1024);
+
+} // namespace moorline

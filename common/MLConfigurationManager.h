@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/Json.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+class MLPaths;
+
+// The settings store: built-in defaults and the current settings of the settings file.
+// One lock serialises every operation; performAndSynchronize runs a group of changes and the
+// write as one unit under it.
+//
+// The reduced variant (settings controller tool) has no defaults: lookups read the file's
+// values only, and a missing file becomes one holding just the two "Show…" switches.
+class MLConfigurationManager {
+public:
+    enum class Variant { Full, Reduced };
+
+    MLConfigurationManager(MLPaths& paths, Variant variant);
+
+    // The process's store; its variant is fixed when the program is linked.
+    static MLConfigurationManager& sharedInstance();
+
+    const Json& defaultConfig() const { return defaultConfig_; }
+    Json configuration() const; // a copy of the current settings (null before the first reload)
+
+    std::optional<Json> valueForKey(const std::string& key) const;
+    bool boolForKey(const std::string& key) const;
+    std::optional<std::string> stringForKey(const std::string& key) const;
+
+    // Change the in-memory settings only; no value removes the key.
+    void setValue(const std::optional<Json>& value, const std::string& key);
+    void setBool(bool value, const std::string& key);
+    void setString(const std::optional<std::string>& value, const std::string& key);
+
+    void reload();
+    void synchronize();
+    void performAndSynchronize(const std::function<void(MLConfigurationManager&)>& changes);
+
+    std::string description() const;
+
+private:
+    std::optional<Json> lookup(const std::string& key) const;
+    void writeDefaultsFile(const std::string& file);
+
+    MLPaths& paths_;
+    Variant variant_;
+    Json defaultConfig_;
+    Json configuration_; // null until a reload loaded or created a dictionary
+    mutable std::recursive_mutex mutex_;
+};
+
+} // namespace moorline

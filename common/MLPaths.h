@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+class StandardDirectories;
+
+// The install layout: every absolute path of the suite. Paths are computed anew on each call.
+// The managed directories (launchDaemonsDirectory, configDirectory, modelDirectory) are created
+// on demand while createDirIfNotExist is on; a managed directory that cannot be had yields no
+// path, and so does every path built on it.
+class MLPaths {
+public:
+    explicit MLPaths(const StandardDirectories& directories);
+
+    // The process's instance, over the directories of the install root (MOORLINE_ROOT, "/").
+    static MLPaths& sharedInstance();
+
+    bool createDirIfNotExist() const { return createDirIfNotExist_; }
+    void setCreateDirIfNotExist(bool value) { createDirIfNotExist_ = value; }
+
+    // Exists and is a directory: true. Exists otherwise: false, untouched. Missing: created
+    // with its intermediates; whether that worked.
+    static bool createDirIfNecessary(const std::string& path);
+
+    std::string applicationDirectory() const;
+    std::string applicationExcutable() const;
+    std::string processExecutable() const;
+    std::string uninstallerDirectory() const;
+    std::string uninstallerExcutable() const;
+    std::string uninstallScriptExcutable() const;
+    std::optional<std::string> launchDaemonsDirectory() const;
+    std::optional<std::string> processPlistFile() const;
+    std::string launchAgentsDirectory() const;
+    std::string applicationPlistFile() const;
+    std::optional<std::string> configDirectory() const;
+    std::optional<std::string> configurationFile() const;
+    std::optional<std::string> configFile() const;
+    std::optional<std::string> logFile() const;
+    std::optional<std::string> modelDirectory() const;
+    std::optional<std::string> modelInfoPath() const;
+
+    // Any other fixed absolute path of the suite ("/tmp/setup.ini"), under the install root.
+    std::string resolve(const std::string& absolutePath) const;
+
+    const StandardDirectories& directories() const { return directories_; }
+
+private:
+    std::optional<std::string> managed(const std::string& path) const;
+
+    const StandardDirectories& directories_;
+    std::atomic<bool> createDirIfNotExist_{true};
+};
+
+} // namespace moorline
