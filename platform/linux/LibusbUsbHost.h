@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/UsbHost.h"
+#include "platform/linux/SysfsUsbReader.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct libusb_context;
+
+namespace moorline {
+
+// The USB bus through libusb-1.0. Devices are listed in a fixed order (bus, then port path
+// from the root hub down, parents before children), so two walks of an unchanged bus agree.
+// Arrivals and removals come from libusb hotplug on an event thread of the host's own, started
+// with the first listener and stopped when the host goes.
+class LibusbUsbHost final : public UsbHost {
+public:
+    // Nothing (with *error set) when libusb cannot be started.
+    static std::unique_ptr<LibusbUsbHost> create(std::string* error,
+                                                 std::string sysfsRoot = "/sys/bus/usb/devices");
+    ~LibusbUsbHost() override;
+    LibusbUsbHost(const LibusbUsbHost&) = delete;
+    LibusbUsbHost& operator=(const LibusbUsbHost&) = delete;
+
+    IOReturn devices(DeviceList& devices) override;
+    // Listeners are called on the event thread; they must not add or remove listeners there.
+    IOReturn addListener(UsbDeviceListener& listener) override;
+    void removeListener(UsbDeviceListener& listener) override;
+
+    // True when this process may open every device node of the bus (needed for requests that
+    // go to the devices); otherwise *error names the first node it may not open.
+    bool checkAccess(std::string* error);
+
+private:
+    LibusbUsbHost(std::shared_ptr<libusb_context> context, std::string sysfsRoot);
+    void notifyListeners(bool arrived);
+    void runEvents();
+    void stopEvents();
+
+    std::shared_ptr<libusb_context> context_;
+    SysfsUsbReader sysfs_;
+
+    std::mutex listenersMutex_; // guards listeners_ and the hotplug registration
+    std::vector<UsbDeviceListener*> listeners_;
+    bool hotplugRegistered_ = false;
+    int hotplugHandle_ = 0;
+    std::atomic<bool> stopping_{false};
+    std::thread eventThread_;
+};
+
+} // namespace moorline
