@@ -74,12 +74,12 @@ void RVLogTagMessagev(unsigned tag, unsigned level, const char* format, va_list 
     if (!RVLogConfig::sharedInstance().canLog(tag, level))
         return;
     const char* name = RVLogLevelName(level);
-    std::string prefix = "[" + std::string(name ? name : "") + " " +
-                         std::to_string(lowestSetBit(tag)) + "] ";
+    std::string prefix =
+        "[" + std::string(name ? name : "") + " " + std::to_string(lowestSetBit(tag)) + "] ";
     emit(std::move(prefix), format, args);
 }
 
-#define ML_FORWARD(call)                                                                          \
+#define ML_FORWARD(call)                                                                           \
     va_list args;                                                                                  \
     va_start(args, format);                                                                        \
     call;                                                                                          \
@@ -88,9 +88,15 @@ void RVLogTagMessagev(unsigned tag, unsigned level, const char* format, va_list 
 void RVLogMessage(unsigned level, const char* format, ...) {
     ML_FORWARD(RVLogMessagev(level, format, args));
 }
-void RVLogDebug(const char* format, ...) { ML_FORWARD(RVLogMessagev(RVLogLevelDebug, format, args)); }
-void RVLogWarn(const char* format, ...) { ML_FORWARD(RVLogMessagev(RVLogLevelWarn, format, args)); }
-void RVLogAlert(const char* format, ...) { ML_FORWARD(RVLogMessagev(RVLogLevelAlert, format, args)); }
+void RVLogDebug(const char* format, ...) {
+    ML_FORWARD(RVLogMessagev(RVLogLevelDebug, format, args));
+}
+void RVLogWarn(const char* format, ...) {
+    ML_FORWARD(RVLogMessagev(RVLogLevelWarn, format, args));
+}
+void RVLogAlert(const char* format, ...) {
+    ML_FORWARD(RVLogMessagev(RVLogLevelAlert, format, args));
+}
 void RVLogTagMessage(unsigned tag, unsigned level, const char* format, ...) {
     ML_FORWARD(RVLogTagMessagev(tag, level, format, args));
 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <sys/types.h>
+
+namespace moorline {
+
+// The rights of the shared data directory: owned by root and the group "moorline" (root's
+// group when that group does not exist), directories 2775 and files 0664, so that the suite's
+// programs share it while no other local user can replace what a root process reads.
+class DataDirectoryRights {
+public:
+    static constexpr const char* kGroupName = "moorline";
+    static constexpr mode_t kDirectoryMode = 02775;
+    static constexpr mode_t kFileMode = 0664;
+
+    // The group's id, or root's group when there is no such group.
+    static gid_t group();
+
+    // Applies the rights to the directory and everything below it. Symbolic links are neither
+    // followed nor changed. Ownership changes need root and fail harmlessly otherwise; the
+    // result tells whether every change succeeded.
+    static bool apply(const std::string& directory);
+    // Mode kFileMode on one file (not following a link).
+    static bool applyToFile(const std::string& file);
+};
+
+} // namespace moorline

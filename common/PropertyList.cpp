@@ -1,0 +1,251 @@
+#include "common/PropertyList.h"
+
+#include <plist/plist.h>
+
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+namespace moorline {
+
+namespace {
+
+// Deeper nesting than any file of the suite needs is refused rather than recursed into.
+constexpr int kMaxDepth = 256;
+// libplist counts dates in seconds since 2001-01-01 00:00:00 UTC.
+constexpr std::int64_t kAppleEpochOffset = 978307200;
+
+struct PlistFree {
+    void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
+};
+using PlistPtr = std::unique_ptr<void, PlistFree>;
+
+std::string base64(const char* data, uint64_t length) {
+    static const char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    std::string out;
+    out.reserve(((length + 2) / 3) * 4);
+    for (uint64_t i = 0; i < length; i += 3) {
+        const uint32_t b0 = bytes[i];
+        const uint32_t b1 = i + 1 < length ? bytes[i + 1] : 0;
+        const uint32_t b2 = i + 2 < length ? bytes[i + 2] : 0;
+        const uint32_t triple = (b0 << 16) | (b1 << 8) | b2;
+        out.push_back(table[(triple >> 18) & 63]);
+        out.push_back(table[(triple >> 12) & 63]);
+        out.push_back(i + 1 < length ? table[(triple >> 6) & 63] : '=');
+        out.push_back(i + 2 < length ? table[triple & 63] : '=');
+    }
+    return out;
+}
+
+std::string isoDate(int32_t seconds) {
+    const std::time_t unixTime = static_cast<std::time_t>(seconds + kAppleEpochOffset);
+    std::tm utc{};
+    if (!::gmtime_r(&unixTime, &utc))
+        return {};
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+bool toJson(plist_t node, int depth, Json& out, std::string* error) {
+    if (depth > kMaxDepth) {
+        if (error)
+            *error = "property list nested too deeply";
+        return false;
+    }
+    switch (plist_get_node_type(node)) {
+    case PLIST_BOOLEAN: {
+        uint8_t value = 0;
+        plist_get_bool_val(node, &value);
+        out = value != 0;
+        return true;
+    }
+    case PLIST_UINT: {
+        // libplist keeps every integer as 64 bits; the upper half of the range holds negative
+        // numbers (two's complement), which is what property lists written by people mean.
+        uint64_t value = 0;
+        plist_get_uint_val(node, &value);
+        if (value > static_cast<uint64_t>(INT64_MAX))
+            out = static_cast<int64_t>(value);
+        else
+            out = value;
+        return true;
+    }
+    case PLIST_REAL: {
+        double value = 0;
+        plist_get_real_val(node, &value);
+        out = value;
+        return true;
+    }
+    case PLIST_STRING:
+    case PLIST_KEY: {
+        char* value = nullptr;
+        if (plist_get_node_type(node) == PLIST_STRING)
+            plist_get_string_val(node, &value);
+        else
+            plist_get_key_val(node, &value);
+        out = value ? std::string(value) : std::string();
+        std::free(value);
+        return true;
+    }
+    case PLIST_DATE: {
+        int32_t seconds = 0, micros = 0;
+        plist_get_date_val(node, &seconds, &micros);
+        out = isoDate(seconds);
+        return true;
+    }
+    case PLIST_DATA: {
+        char* value = nullptr;
+        uint64_t length = 0;
+        plist_get_data_val(node, &value, &length);
+        out = base64(value, value ? length : 0);
+        std::free(value);
+        return true;
+    }
+    case PLIST_UID: {
+        uint64_t value = 0;
+        plist_get_uid_val(node, &value);
+        out = value;
+        return true;
+    }
+    case PLIST_ARRAY: {
+        out = Json::array();
+        const uint32_t size = plist_array_get_size(node);
+        for (uint32_t i = 0; i < size; ++i) {
+            Json item;
+            plist_t child = plist_array_get_item(node, i);
+            if (!child || !toJson(child, depth + 1, item, error))
+                return false;
+            out.push_back(std::move(item));
+        }
+        return true;
+    }
+    case PLIST_DICT: {
+        out = Json::object();
+        plist_dict_iter iter = nullptr;
+        plist_dict_new_iter(node, &iter);
+        if (!iter)
+            return true;
+        bool ok = true;
+        for (;;) {
+            char* key = nullptr;
+            plist_t value = nullptr;
+            plist_dict_next_item(node, iter, &key, &value);
+            if (!value) {
+                std::free(key);
+                break;
+            }
+            Json item;
+            ok = key && toJson(value, depth + 1, item, error);
+            if (ok)
+                out[std::string(key)] = std::move(item);
+            std::free(key);
+            if (!ok)
+                break;
+        }
+        std::free(iter);
+        return ok;
+    }
+    default:
+        if (error)
+            *error = "unsupported property-list value";
+        return false;
+    }
+}
+
+PlistPtr fromJson(const Json& value, int depth, std::string* error) {
+    if (depth > kMaxDepth) {
+        if (error)
+            *error = "value nested too deeply";
+        return nullptr;
+    }
+    switch (value.type()) {
+    case Json::value_t::boolean:
+        return PlistPtr(plist_new_bool(value.get<bool>() ? 1 : 0));
+    case Json::value_t::number_unsigned:
+        return PlistPtr(plist_new_uint(value.get<uint64_t>()));
+    case Json::value_t::number_integer:
+        return PlistPtr(plist_new_uint(static_cast<uint64_t>(value.get<int64_t>())));
+    case Json::value_t::number_float:
+        return PlistPtr(plist_new_real(value.get<double>()));
+    case Json::value_t::string:
+        return PlistPtr(plist_new_string(value.get_ref<const std::string&>().c_str()));
+    case Json::value_t::binary: {
+        const auto& bytes = value.get_binary();
+        return PlistPtr(plist_new_data(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    case Json::value_t::array: {
+        PlistPtr array(plist_new_array());
+        for (const auto& item : value) {
+            if (item.is_null())
+                continue;
+            PlistPtr child = fromJson(item, depth + 1, error);
+            if (!child)
+                return nullptr;
+            plist_array_append_item(array.get(), child.release());
+        }
+        return array;
+    }
+    case Json::value_t::object: {
+        PlistPtr dict(plist_new_dict());
+        for (const auto& [key, item] : value.items()) {
+            if (item.is_null())
+                continue;
+            PlistPtr child = fromJson(item, depth + 1, error);
+            if (!child)
+                return nullptr;
+            plist_dict_set_item(dict.get(), key.c_str(), child.release());
+        }
+        return dict;
+    }
+    default:
+        if (error)
+            *error = "a null value has no property-list form";
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::optional<Json> parsePropertyList(std::string_view bytes, std::string* error) {
+    if (bytes.empty() || bytes.size() > UINT32_MAX) {
+        if (error)
+            *error = bytes.empty() ? "empty property list" : "property list too large";
+        return std::nullopt;
+    }
+    plist_t root = nullptr;
+    plist_from_memory(bytes.data(), static_cast<uint32_t>(bytes.size()), &root);
+    PlistPtr owner(root);
+    if (!root) {
+        if (error)
+            *error = "not a property list";
+        return std::nullopt;
+    }
+    Json value;
+    if (!toJson(root, 0, value, error))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> toXmlPropertyList(const Json& value, std::string* error) {
+    PlistPtr root = fromJson(value, 0, error);
+    if (!root)
+        return std::nullopt;
+    char* xml = nullptr;
+    uint32_t length = 0;
+    plist_to_xml(root.get(), &xml, &length);
+    if (!xml) {
+        if (error)
+            *error = "property list could not be serialised";
+        return std::nullopt;
+    }
+    std::string text(xml, length);
+    plist_to_xml_free(xml);
+    return text;
+}
+
+} // namespace moorline

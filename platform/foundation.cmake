@@ -1,0 +1,11 @@
+# Ports of the shared foundation. The Linux adapters of StandardDirectories and ScriptRunner are
+# part of moorline_common (every program resolves its paths and runs scripts through them); the
+# D-Bus notification center is a library of its own so that only programs that use the bus
+# link sdbus-c++; the fakes serve the tests of every area.
+target_sources(moorline_common PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxStandardDirectories.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxScriptRunner.cpp
+)
+
+add_library(moorline_foundation_fake INTERFACE)
+target_link_libraries(moorline_foundation_fake INTERFACE moorline_common)

@@ -1,0 +1,96 @@
+#include "platform/linux/LinuxScriptRunner.h"
+
+#include "common/ChildProcess.h"
+
+#include <unistd.h>
+
+namespace moorline {
+
+namespace {
+
+constexpr std::string_view kPrefix = "do shell script \"";
+constexpr std::string_view kAdminSuffix = " with administrator privileges";
+
+std::string withoutTrailingNewline(std::string text) {
+    if (!text.empty() && text.back() == '\n')
+        text.pop_back();
+    return text;
+}
+
+} // namespace
+
+LinuxScriptRunner::LinuxScriptRunner() : LinuxScriptRunner(::geteuid() == 0, "/usr/bin/pkexec") {}
+
+LinuxScriptRunner::LinuxScriptRunner(bool runningAsRoot, std::string pkexecPath)
+    : runningAsRoot_(runningAsRoot), pkexecPath_(std::move(pkexecPath)) {}
+
+std::optional<LinuxScriptRunner::Script> LinuxScriptRunner::parse(const std::string& source) {
+    if (source.compare(0, kPrefix.size(), kPrefix) != 0)
+        return std::nullopt;
+    Script script;
+    size_t i = kPrefix.size();
+    for (;; ++i) {
+        if (i >= source.size())
+            return std::nullopt; // unterminated literal
+        const char c = source[i];
+        if (c == '"')
+            break;
+        if (c == '\\') {
+            // Only the two escapes the suite writes: \\ and \".
+            if (i + 1 >= source.size() || (source[i + 1] != '\\' && source[i + 1] != '"'))
+                return std::nullopt;
+            script.commandLine.push_back(source[++i]);
+        } else {
+            script.commandLine.push_back(c);
+        }
+    }
+    const std::string_view rest = std::string_view(source).substr(i + 1);
+    if (rest.empty())
+        return script;
+    if (rest == kAdminSuffix) {
+        script.asAdmin = true;
+        return script;
+    }
+    return std::nullopt;
+}
+
+ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
+    Result result;
+    const auto script = parse(scriptSource);
+    if (!script) {
+        result.briefError = "Refused: not a shell command script";
+        result.fullError = result.briefError + ": " + scriptSource;
+        return result;
+    }
+    ChildProcess::Options options;
+    if (script->asAdmin && !runningAsRoot_) {
+        options.path = pkexecPath_;
+        options.arguments = {"/bin/sh", "-c", script->commandLine};
+    } else {
+        options.path = "/bin/sh";
+        options.arguments = {"-c", script->commandLine};
+    }
+    options.captureOutput = true;
+    options.captureError = true;
+    const auto run = ChildProcess::run(options);
+    if (!run.started) {
+        result.briefError = run.startError;
+        result.fullError = run.startError;
+        return result;
+    }
+    if (run.exitStatus == 0) {
+        result.success = true;
+        result.output = withoutTrailingNewline(run.output);
+        return result;
+    }
+    const std::string status = run.exitStatus < 0
+                                   ? std::string("was killed by a signal")
+                                   : "exited with status " + std::to_string(run.exitStatus);
+    result.briefError = withoutTrailingNewline(run.error);
+    if (result.briefError.empty())
+        result.briefError = "The command " + status;
+    result.fullError = result.briefError + " (the command " + status + ")";
+    return result;
+}
+
+} // namespace moorline

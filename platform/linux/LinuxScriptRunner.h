@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ScriptRunner.h"
+
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+// Runs exactly the script sources the suite builds: `do shell script "<line>"`, optionally
+// followed by ` with administrator privileges`. The string literal's escaping is undone and the
+// line runs with /bin/sh -c; administrator rights come from pkexec, or the line runs directly
+// when this process already is root. Success means /bin/sh exited with status 0; on failure the
+// brief error is the command's standard error. Any other source is refused and never run.
+class LinuxScriptRunner : public ScriptRunner {
+public:
+    struct Script {
+        std::string commandLine;
+        bool asAdmin = false;
+        bool operator==(const Script&) const = default;
+    };
+
+    LinuxScriptRunner();
+    LinuxScriptRunner(bool runningAsRoot, std::string pkexecPath);
+
+    Result run(const std::string& scriptSource) override;
+
+    // The command line of an accepted source, or none.
+    static std::optional<Script> parse(const std::string& scriptSource);
+
+private:
+    bool runningAsRoot_;
+    std::string pkexecPath_;
+};
+
+} // namespace moorline

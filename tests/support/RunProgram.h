@@ -1,0 +1,26 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorline::test {
+
+struct ProgramResult {
+    bool started = false;
+    int exitStatus = -1; // -1 when the program did not exit normally
+    std::string output;
+    std::string error;
+};
+
+// Runs a program (no shell) with the arguments, our environment changed by the given entries
+// (an entry of none removes the variable), and captures its standard output and error.
+ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments = {},
+                         const std::map<std::string, std::optional<std::string>>& environment = {});
+
+// Our environment with the given changes, as NAME=VALUE entries.
+std::vector<std::string>
+environmentWith(const std::map<std::string, std::optional<std::string>>& changes);
+
+} // namespace moorline::test
