@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace moorline {
+
+// The service manager that started the suite's background programs. unload stops the job
+// described by the given launch property list and keeps it from starting again; when the job
+// is the calling process, the service manager ends it. Failures are not reported: callers judge
+// by what happens afterwards.
+class ServiceManager {
+public:
+    virtual ~ServiceManager() = default;
+    virtual void unload(const std::string& plistPath) = 0;
+};
+
+} // namespace moorline

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/ServiceManager.h"
+
+#include <string>
+#include <vector>
+
+namespace moorline {
+
+// Unloads a job by disabling and stopping its systemd unit: the unit is the property list's
+// base name with ".service"; jobs from a LaunchAgents directory belong to the user's service
+// manager (--user), all others to the system's. systemctl runs directly, without a shell, and
+// the caller waits for it.
+class SystemdServiceManager : public ServiceManager {
+public:
+    explicit SystemdServiceManager(std::string systemctlPath = "/bin/systemctl")
+        : systemctlPath_(std::move(systemctlPath)) {}
+
+    void unload(const std::string& plistPath) override;
+
+    // The systemctl arguments for a property list; empty when the path names no job.
+    static std::vector<std::string> unloadArguments(const std::string& plistPath);
+
+private:
+    std::string systemctlPath_;
+};
+
+} // namespace moorline
