@@ -1,0 +1,234 @@
+#include "monitor/network/MLInterfaceController.h"
+
+#include "common/Configuration.h"
+#include "common/NotificationNames.h"
+#include "common/RVLog.h"
+#include "platform/NetworkTools.h"
+
+#include <algorithm>
+#include <map>
+
+namespace moorline {
+
+namespace {
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (auto at = text.find(separator); at != std::string::npos;
+         at = text.find(separator, start)) {
+        parts.push_back(text.substr(start, at - start));
+        start = at + separator.size();
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// "Key: value" lines; a later line with the same key wins.
+std::map<std::string, std::string> fieldsOf(const std::string& block) {
+    std::map<std::string, std::string> fields;
+    for (const auto& line : split(block, "\n")) {
+        const auto at = line.find(": ");
+        if (at != std::string::npos) {
+            fields[line.substr(0, at)] = line.substr(at + 2);
+        }
+    }
+    return fields;
+}
+
+std::shared_ptr<Interface> interfaceFrom(const std::map<std::string, std::string>& fields) {
+    const auto mac = fields.find("Ethernet Address");
+    const auto name = fields.find("Device");
+    auto interface = std::make_shared<Interface>(mac == fields.end() ? "" : mac->second,
+                                                 name == fields.end() ? "" : name->second);
+    if (mac == fields.end()) {
+        interface->setHardMac(MLMacAddress());
+        interface->setSoftMac(MLMacAddress());
+    }
+    return interface;
+}
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+const std::string* stringAt(const Json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
+}
+
+} // namespace
+
+MLInterfaceController::MLInterfaceController(NetworkTools& tools, MLPaths& paths,
+                                             NotificationCenter& center)
+    : tools_(tools), paths_(paths), center_(center) {
+    token_ = center_.addObserver(kMLNotificationNameRefreshing,
+                                 [this](const Notification& n) { refreshing(n); });
+}
+
+MLInterfaceController::~MLInterfaceController() {
+    center_.removeObserver(token_);
+}
+
+MLInterfaceController::PortKind MLInterfaceController::classify(const std::string& portName,
+                                                                std::int64_t index) {
+    if (index == 0 && contains(portName, "Ethernet")) {
+        return PortKind::Ignored; // the machine's own Ethernet port
+    }
+    if (index <= 1 && contains(portName, "Wi-Fi")) {
+        return PortKind::WiFi;
+    }
+    for (const char* dockPort :
+         {"Varnholt", "CYUSB3610", "Ethernet", "USB 10/100/1000 LAN", "USB-C Twin-View Dock"}) {
+        if (contains(portName, dockPort)) {
+            return PortKind::Dock;
+        }
+    }
+    return PortKind::Ignored;
+}
+
+void MLInterfaceController::refreshing(const Notification&) {
+    const std::string listing = tools_.listAllHardwarePorts().value_or("");
+
+    InterfaceList seen;
+    for (const auto& block : split(listing, "\n\n")) {
+        const auto fields = fieldsOf(block);
+        auto interface = interfaceFrom(fields);
+        const auto port = fields.find("Hardware Port");
+        switch (classify(port == fields.end() ? "" : port->second, interface->enIndex())) {
+        case PortKind::WiFi:
+            if (!wifiInterface_) {
+                wifiInterface_ = interface;
+            }
+            break;
+        case PortKind::Dock: {
+            const bool known =
+                std::any_of(interfaces_.begin(), interfaces_.end(),
+                            [&](const auto& stored) { return *stored == *interface; });
+            if (!known) {
+                interfaces_.push_back(interface);
+            }
+            interface->setState(1);
+            seen.push_back(interface);
+            break;
+        }
+        case PortKind::Ignored:
+            break;
+        }
+    }
+
+    std::erase_if(interfaces_, [&](const auto& stored) {
+        return std::none_of(seen.begin(), seen.end(),
+                            [&](const auto& listed) { return *listed == *stored; });
+    });
+
+    for (const auto& listed : seen) {
+        if (!updateCounter(listed->interfaceName())) {
+            // The interface went away between the listing and its status: the remaining
+            // interfaces keep their counters until the next refresh.
+            RVLogTagWarn(kRVLogTagMonitor, "no link status for %s; link checks end for this tick",
+                         listed->interfaceName().c_str());
+            return;
+        }
+    }
+}
+
+bool MLInterfaceController::updateCounter(const std::string& name) {
+    const auto stored = std::find_if(interfaces_.begin(), interfaces_.end(),
+                                     [&](const auto& i) { return i->interfaceName() == name; });
+    std::string status = tools_.interfaceStatus(name).value_or("");
+    std::erase(status, '\n');
+    static const std::string marker = "status: ";
+    const auto at = status.find(marker);
+    if (at == std::string::npos) {
+        return false;
+    }
+    if (stored != interfaces_.end()) {
+        auto& interface = **stored;
+        interface.setInactiveCount(
+            status.substr(at + marker.size()) == "active" ? 0 : interface.inactiveCount() + 1);
+    }
+    return true;
+}
+
+void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bool) {
+    if (!wifiInterface_) {
+        if (!reportedNoWifi_) {
+            RVLogTagWarn(kRVLogTagMonitor,
+                         "no Wi-Fi interface known; the interface configuration is not applied");
+            reportedNoWifi_ = true;
+        }
+        return;
+    }
+    Configuration configuration;
+    configuration.setInterface(wifiInterface_.get(), !wifiDown);
+    const std::string cloneAddress = wifiInterface_->hardMac().commaFormat();
+    for (const auto& interface : interfaces_) {
+        if (interface->hardMac().commaFormat() == cloneAddress) {
+            continue; // already carries that address by nature
+        }
+        if (macClone && interface->state() == 1) {
+            interface->updateMac(cloneAddress);
+            configuration.setSpecifyMacForInterface(*interface);
+        } else {
+            configuration.setOriginMacForInterface(*interface);
+        }
+    }
+    configuration.write(paths_);
+
+    const Json& dictionary = configuration.configDictionary();
+    if (lastState_ && *lastState_ == dictionary) {
+        return;
+    }
+    apply(dictionary);
+    lastState_ = dictionary;
+}
+
+void MLInterfaceController::apply(const Json& configuration) {
+    for (const auto& [name, entry] : configuration.items()) {
+        if (name == "version" || !entry.is_object()) {
+            continue;
+        }
+        applyEntry(name, entry);
+    }
+}
+
+void MLInterfaceController::applyEntry(const std::string& name, const Json& entry) {
+    const std::string* action = stringAt(entry, "action");
+    if (!action) {
+        return;
+    }
+    // Every command of the entry runs whatever the previous one did; the first failure is
+    // reported, once per entry.
+    std::string firstError;
+    const auto note = [&](bool ok, const std::string& error) {
+        if (!ok && firstError.empty()) {
+            firstError = error.empty() ? "failed" : error;
+        }
+    };
+    std::string error;
+    if (*action == "specify") {
+        const std::string* softMac = stringAt(entry, "softMac");
+        if (!softMac) {
+            return;
+        }
+        note(tools_.setAddress(name, *softMac, &error), error);
+        note(tools_.setInterfaceUp(name, false, &error), error);
+        note(tools_.setInterfaceUp(name, true, &error), error);
+    } else if (*action == "original") {
+        const std::string* hardMac = stringAt(entry, "hardMac");
+        const std::string* softMac = stringAt(entry, "softMac");
+        if (!hardMac || !softMac || *hardMac == *softMac) {
+            return;
+        }
+        note(tools_.setAddress(name, *hardMac, &error), error);
+    } else if (*action == "up" || *action == "down") {
+        note(tools_.setInterfaceUp(name, *action == "up", &error), error);
+    }
+    if (!firstError.empty()) {
+        RVLogTagAlert(kRVLogTagMonitor, "interface %s, action %s: %s", name.c_str(),
+                      action->c_str(), firstError.c_str());
+    }
+}
+
+} // namespace moorline

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/Interface.h"
+#include "common/Json.h"
+#include "common/NotificationCenter.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorline {
+
+class MLPaths;
+class NetworkTools;
+
+// Keeps the list of dock Ethernet interfaces with their link counters and the Wi-Fi interface
+// up to date on every polling tick, and computes, records and applies the desired interface
+// state (Wi-Fi up or down, dock interfaces with their own or the Wi-Fi hardware address) when
+// the dock session asks for it. Commands run only when the desired state changed.
+class MLInterfaceController {
+public:
+    using InterfaceList = std::vector<std::shared_ptr<Interface>>;
+
+    // Observes "kMLNotificationNameRefreshing" on the center until destroyed.
+    MLInterfaceController(NetworkTools& tools, MLPaths& paths,
+                          NotificationCenter& center = NotificationCenter::defaultCenter());
+    ~MLInterfaceController();
+    MLInterfaceController(const MLInterfaceController&) = delete;
+    MLInterfaceController& operator=(const MLInterfaceController&) = delete;
+
+    // One refresh of the port list, the classification and the link counters.
+    void refreshing(const Notification& notification);
+
+    // ethernetDown has no effect; its only caller passes wifiDown for it.
+    void updateConfiguration(bool macClone, bool wifiDown, bool ethernetDown);
+
+    // Dock interfaces in the order they first appeared; the first is the session's.
+    const InterfaceList& interfaces() const { return interfaces_; }
+    void setInterfaces(InterfaceList interfaces) { interfaces_ = std::move(interfaces); }
+    const std::shared_ptr<Interface>& wifiInterface() const { return wifiInterface_; }
+    void setWifiInterface(std::shared_ptr<Interface> wifi) { wifiInterface_ = std::move(wifi); }
+    // The configuration dictionary last applied; none before the first.
+    const std::optional<Json>& lastState() const { return lastState_; }
+
+private:
+    enum class PortKind { Ignored, WiFi, Dock };
+    static PortKind classify(const std::string& portName, std::int64_t index);
+    bool updateCounter(const std::string& name);
+    void apply(const Json& configuration);
+    void applyEntry(const std::string& name, const Json& entry);
+
+    NetworkTools& tools_;
+    MLPaths& paths_;
+    NotificationCenter& center_;
+    NotificationCenter::Token token_ = 0;
+    InterfaceList interfaces_;
+    std::shared_ptr<Interface> wifiInterface_;
+    std::optional<Json> lastState_;
+    bool reportedNoWifi_ = false;
+};
+
+} // namespace moorline

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/NetworkToolsText.h"
+
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+// The machine's network interfaces as the monitor sees them: BSD-style names (en0, en1, ...),
+// hardware ports with their names, a link status, and the few changes the monitor makes.
+// Texts come in the shapes of NetworkToolsText, so callers parse them as they would parse the
+// output of the system tools.
+class NetworkTools {
+public:
+    virtual ~NetworkTools() = default;
+
+    // "Hardware Port: ...", "Device: ...", "Ethernet Address: ..." blocks separated by an empty
+    // line. None when the ports cannot be listed.
+    virtual std::optional<std::string> listAllHardwarePorts() = 0;
+
+    // The interface's status in ifconfig's shape, ending with "\tstatus: active" or
+    // "\tstatus: inactive". None when there is no such interface (any more).
+    virtual std::optional<std::string> interfaceStatus(const std::string& name) = 0;
+
+    // Gives the interface the address (any separators, any case). False, with the reason in
+    // error, when the interface is gone or the address is refused.
+    virtual bool setAddress(const std::string& name, const std::string& address,
+                            std::string* error) = 0;
+
+    // Brings the interface up or takes it down. False, with the reason in error, on failure.
+    virtual bool setInterfaceUp(const std::string& name, bool up, std::string* error) = 0;
+
+    // The address the interface carries now, as ifconfig's ether line shows it (17 characters),
+    // or none.
+    std::optional<std::string> currentAddress(const std::string& name) {
+        const auto status = interfaceStatus(name);
+        return status ? NetworkToolsText::etherAddress(*status) : std::nullopt;
+    }
+};
+
+} // namespace moorline

@@ -1,0 +1,152 @@
+#include "platform/linux/LinuxNetworkTools.h"
+
+#include "common/ConfigReader.h"
+#include "common/ConfigWriter.h"
+#include "common/MLMacAddress.h"
+#include "common/RVLog.h"
+
+#include <set>
+
+namespace moorline {
+
+namespace fs = std::filesystem;
+
+LinuxNetworkTools::LinuxNetworkTools(std::optional<std::string> dataDirectory,
+                                     std::string sysfsNetRoot)
+    : sysfs_(std::move(sysfsNetRoot)), dataDirectory_(std::move(dataDirectory)) {}
+
+std::optional<std::string> LinuxNetworkTools::listAllHardwarePorts() {
+    std::string error;
+    const auto listed = ports(&error);
+    if (!listed) {
+        RVLogTagWarn(kRVLogTagMonitor, "cannot list the network interfaces: %s", error.c_str());
+        return std::nullopt;
+    }
+    std::vector<NetworkToolsText::HardwarePort> text;
+    for (const auto& port : *listed) {
+        text.push_back(port.port);
+    }
+    return NetworkToolsText::hardwarePorts(text);
+}
+
+std::optional<std::string> LinuxNetworkTools::interfaceStatus(const std::string& name) {
+    const auto link = netlink_.link(kernelNameOf(name), nullptr);
+    if (!link) {
+        return std::nullopt;
+    }
+    return NetworkToolsText::interfaceStatus(
+        {name, link->address, link->up, link->carrier, link->mtu});
+}
+
+bool LinuxNetworkTools::setAddress(const std::string& name, const std::string& address,
+                                   std::string* error) {
+    const MLMacAddress mac(address);
+    if (!mac.isValid()) {
+        if (error) {
+            *error = "not a MAC address: \"" + address + "\"";
+        }
+        return false;
+    }
+    const std::string hex = *mac.sanitized();
+    std::array<std::uint8_t, 6> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
+    }
+    return netlink_.setAddress(kernelNameOf(name), bytes, error);
+}
+
+bool LinuxNetworkTools::setInterfaceUp(const std::string& name, bool up, std::string* error) {
+    return netlink_.setUp(kernelNameOf(name), up, error);
+}
+
+std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(std::string* error) {
+    auto links = netlink_.links(error);
+    if (!links) {
+        return std::nullopt;
+    }
+    std::set<int> present;
+    for (auto& link : *links) {
+        present.insert(link.ifindex);
+        if (!link.ethernet) {
+            continue;
+        }
+        link.device = sysfs_.facts(link.kernelName);
+        // Without a factory address the first address seen stands for it, so that an
+        // interface that carries a cloned address keeps its own one in the listing.
+        const auto seen = firstSeen_.emplace(link.ifindex, link.address).first;
+        link.hardwareAddress = link.permanentAddress.empty() ? seen->second : link.permanentAddress;
+    }
+    std::erase_if(firstSeen_, [&](const auto& entry) { return !present.count(entry.first); });
+
+    reloadOverridesIfChanged();
+    if (!aliases_) {
+        aliases_ = readTable(kAliasFileName);
+    }
+    auto plan = HardwarePortPlanner::plan(*links, *aliases_, overrides_);
+    if (plan.aliases != *aliases_) {
+        aliases_ = plan.aliases;
+        const auto path = pathOf(kAliasFileName);
+        if (path && !ConfigWriter(*path).write(Json(*aliases_))) {
+            RVLogTagWarn(kRVLogTagMonitor, "cannot keep the interface names in %s", path->c_str());
+        }
+    }
+    kernelNames_.clear();
+    for (const auto& port : plan.ports) {
+        kernelNames_[port.port.device] = port.kernelName;
+    }
+    return std::move(plan.ports);
+}
+
+std::string LinuxNetworkTools::kernelNameOf(const std::string& device) {
+    if (!kernelNames_.count(device)) {
+        ports(nullptr); // an operation before any listing: learn the names first
+    }
+    const auto it = kernelNames_.find(device);
+    return it == kernelNames_.end() ? device : it->second;
+}
+
+void LinuxNetworkTools::reloadOverridesIfChanged() {
+    const auto path = pathOf(kOverrideFileName);
+    std::optional<std::pair<fs::file_time_type, std::uintmax_t>> stamp;
+    std::error_code ec;
+    if (path && fs::is_regular_file(*path, ec)) {
+        const auto time = fs::last_write_time(*path, ec);
+        const auto size = fs::file_size(*path, ec);
+        if (!ec) {
+            stamp.emplace(time, size);
+        }
+    }
+    if (stamp == overridesStamp_) {
+        return;
+    }
+    overridesStamp_ = stamp;
+    overrides_ = HardwarePortPlanner::normalizedOverrides(readTable(kOverrideFileName));
+}
+
+std::optional<std::string> LinuxNetworkTools::pathOf(const char* fileName) const {
+    if (!dataDirectory_) {
+        return std::nullopt;
+    }
+    return (fs::path(*dataDirectory_) / fileName).string();
+}
+
+LinuxNetworkTools::NameTable LinuxNetworkTools::readTable(const char* fileName) const {
+    NameTable table;
+    const auto path = pathOf(fileName);
+    const auto json = path ? ConfigReader(*path).read() : std::nullopt;
+    if (!json) {
+        return table;
+    }
+    if (!json->is_object()) {
+        RVLogTagWarn(kRVLogTagMonitor, "%s: not an object of names; ignored", path->c_str());
+        return table;
+    }
+    for (const auto& [key, value] : json->items()) {
+        if (value.is_string()) {
+            table.emplace(key, value.get<std::string>());
+        }
+    }
+    return table;
+}
+
+} // namespace moorline
