@@ -1,0 +1,123 @@
+#include "monitor/usbprobe/DecodeBOSDescriptor.h"
+
+#include "monitor/usbprobe/BusProbeDevice.h"
+#include "monitor/usbprobe/DescriptorDecoder.h"
+#include "monitor/usbprobe/ProbeHelpers.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace moorline {
+
+namespace {
+
+constexpr const char* kMicro = "\xC2\xB5"; // µ
+
+void decodeUsb2Extension(DescriptorBytes cap, BusProbeDevice& thisDevice) {
+    std::uint32_t attributes = cap.u32(3);
+    thisDevice.addProperty("bmAttributes:", ProbeFormat("0x%8.8x", attributes).c_str(), 3);
+    if (attributes & 2)
+        thisDevice.addProperty("", "Bit 1:  Link Power Management supported", 3);
+}
+
+void decodeSuperSpeed(DescriptorBytes cap, BusProbeDevice& thisDevice) {
+    unsigned attributes = cap.u8(3);
+    thisDevice.addProperty("bmAttributes:", ProbeFormat("0x%8.8x", attributes).c_str(), 3);
+    if (attributes & 2)
+        thisDevice.addProperty("", "Bit 1:  Latency Tolerance Messages supported", 3);
+
+    unsigned speeds = cap.u16(4);
+    thisDevice.addProperty("wSpeedsSupported:", ProbeFormat("0x%4.4x", speeds).c_str(), 3);
+    static const char* const speedNames[] = {
+        "Bit 0:  Low Speed supported", "Bit 1:  Full Speed supported",
+        "Bit 2:  High Speed supported", "Bit 3:  Super Speed (5Gbps) supported"};
+    for (unsigned bit = 0; bit < 4; ++bit) {
+        if (speeds & (1u << bit))
+            thisDevice.addProperty("", speedNames[bit], 3);
+    }
+
+    unsigned functionality = cap.u8(6);
+    static const char* const lowest[] = {"Low Speed and above", "Full Speed and above",
+                                         "High Speed and above", "Super Speed Only"};
+    thisDevice.addProperty("bFunctionalitySupport:",
+                           ProbeFormat("0x%4.4x:  %s", functionality,
+                                       functionality <= 3 ? lowest[functionality] : "Unknown speed")
+                               .c_str(),
+                           3);
+
+    auto latency = [&](unsigned value, unsigned limit) {
+        if (value == 0)
+            return std::string("Zero");
+        if (value <= limit)
+            return ProbeFormat("Less than %u %ss", value, kMicro);
+        return ProbeFormat("Illegal value of %u", value);
+    };
+    thisDevice.addProperty("bU1ExitLat:", latency(cap.u8(7), 10).c_str(), 3);
+    thisDevice.addProperty("wU2ExitLat:", latency(cap.u16(8), 2047).c_str(), 3);
+}
+
+std::string containerIdText(DescriptorBytes cap) {
+    unsigned long long node = 0;
+    for (std::size_t i = 14; i < 20; ++i)
+        node = (node << 8) | cap.u8(i);
+    return ProbeFormat("%8.8x-%4.4x-%4.4x-%4.4x-%12.12llx", cap.u32(4), cap.u16(8), cap.u16(10),
+                       (cap.u8(12) << 8) | cap.u8(13), node);
+}
+
+} // namespace
+
+void DecodeBOSDescriptor::decodeBytes(DescriptorBytes header, BusProbeDevice& thisDevice,
+                                      UsbDevice& deviceIntf) {
+    thisDevice.addProperty("BOS Descriptor", "", 0);
+    std::uint16_t totalLength = header.u16(2);
+    if (totalLength == 0)
+        return;
+    std::vector<std::uint8_t> buffer(totalLength, 0);
+    std::uint32_t transferred = 0;
+    IOReturn result =
+        ProbeReadDescriptor(deviceIntf, kUSBBOSDesc, 0, buffer, totalLength, nullptr, &transferred);
+    if (result != kIOReturnSuccess) {
+        std::fprintf(stderr, "Failed to get full BOS descriptor: 0x%x\n", result);
+        return;
+    }
+    DescriptorBytes bos(std::span<const std::uint8_t>(buffer.data(), transferred));
+    std::uint16_t declaredLength = bos.u16(2);
+    unsigned capabilities = bos.u8(4);
+    thisDevice.addProperty("Length (and contents):", ProbeFormat("%u", declaredLength).c_str(), 1);
+    DescriptorDecoder::dumpRawBOSDescriptor(bos, thisDevice, 2);
+    thisDevice.addProperty(
+        "Number of Capability Descriptors:", ProbeFormat("%u", capabilities).c_str(), 1);
+
+    std::size_t end = declaredLength < bos.size() ? declaredLength : bos.size();
+    std::size_t offset = 5;
+    for (unsigned i = 0; i < capabilities && offset < end; ++i) {
+        std::size_t length = bos.u8(offset);
+        if (length == 0)
+            break;
+        std::size_t available = end - offset;
+        DescriptorBytes cap(bos.span().subspan(offset, length < available ? length : available));
+        unsigned type = cap.u8(2);
+        std::string typeText = ProbeFormat("%u", type);
+        switch (type) {
+        case 1:
+            thisDevice.addProperty("Wireless USB:", typeText.c_str(), 2);
+            break;
+        case 2:
+            thisDevice.addProperty("USB 2.0 Extension:", typeText.c_str(), 2);
+            decodeUsb2Extension(cap, thisDevice);
+            break;
+        case 3:
+            thisDevice.addProperty("SuperSpeed USB Device:", typeText.c_str(), 2);
+            decodeSuperSpeed(cap, thisDevice);
+            break;
+        case 4:
+            thisDevice.addProperty("ContainerID:", containerIdText(cap).c_str(), 2);
+            break;
+        default:
+            break;
+        }
+        offset += length;
+    }
+}
+
+} // namespace moorline

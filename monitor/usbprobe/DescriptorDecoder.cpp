@@ -1,0 +1,93 @@
+#include "monitor/usbprobe/DescriptorDecoder.h"
+
+#include "monitor/usbprobe/BusProbeDevice.h"
+#include "monitor/usbprobe/DecodeDeviceQualifierDescriptor.h"
+#include "monitor/usbprobe/DecodeEndpointDescriptor.h"
+#include "monitor/usbprobe/DecodeHubDescriptor.h"
+#include "monitor/usbprobe/DecodeInterfaceAssociationDescriptor.h"
+#include "monitor/usbprobe/DecodeInterfaceDescriptor.h"
+#include "monitor/usbprobe/ProbeHelpers.h"
+
+#include <cstdio>
+
+namespace moorline {
+
+void DescriptorDecoder::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisDevice,
+                                    UsbDevice& deviceIntf, std::uint8_t userInfo,
+                                    bool isOtherSpeedDesc, bool /*isinCurrentConfig*/) {
+    switch (bytes.u8(1)) {
+    case kUSBInterfaceDesc:
+        DecodeInterfaceDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
+        return;
+    case kUSBEndpointDesc:
+        DecodeEndpointDescriptor::decodeBytes(bytes, thisDevice, isOtherSpeedDesc);
+        return;
+    case kUSBQualifierDesc:
+        DecodeDeviceQualifierDescriptor::decodeBytes(bytes, thisDevice);
+        return;
+    case kUSBInterfaceAssociationDesc:
+        DecodeInterfaceAssociationDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
+        return;
+    case kUSBHubDesc:
+    case kUSBSuperSpeedHubDesc:
+        DecodeHubDescriptor::decodeBytes(bytes, thisDevice);
+        return;
+    case kUSBSuperSpeedEndpointCompanion:
+        DecodeEndpointDescriptor::decodeBytesCompanion(bytes, thisDevice, userInfo);
+        return;
+    default:
+        break;
+    }
+    // Class-specific descriptors: HID-type descriptors (kUSBHIDDesc) and, by the class of
+    // the interface they follow, video (14), communications (2) and audio (1) descriptors go
+    // to their decoders here once those exist; isinCurrentConfig is for the HID decoder.
+    // Until then, and for anything else, the descriptor is shown as raw bytes.
+    dumpRawDescriptor(bytes, thisDevice, 1);
+}
+
+void DescriptorDecoder::dumpRawDescriptor(DescriptorBytes bytes, BusProbeDevice& thisDevice,
+                                          int depth) {
+    dump(bytes.u8(0), bytes, thisDevice, depth);
+}
+
+void DescriptorDecoder::dumpRawConfigDescriptor(DescriptorBytes bytes, BusProbeDevice& thisDevice,
+                                                int depth) {
+    dump(bytes.u16(2), bytes, thisDevice, depth);
+}
+
+void DescriptorDecoder::dumpRawBOSDescriptor(DescriptorBytes bytes, BusProbeDevice& thisDevice,
+                                             int depth) {
+    dump(bytes.u16(2), bytes, thisDevice, depth);
+}
+
+void DescriptorDecoder::dump(int byteCount, DescriptorBytes bytes, BusProbeDevice& thisDevice,
+                             int depth) {
+    if (byteCount > static_cast<int>(bytes.size()))
+        byteCount = static_cast<int>(bytes.size());
+    if (byteCount <= 0) {
+        thisDevice.addProperty("Unknown Descriptor", "0000: ", depth);
+        return;
+    }
+    // 6 for the offset, 3 per byte, 2 extra blanks: well inside the 96-byte line.
+    char line[96];
+    int length = std::snprintf(line, sizeof line, "0000: ");
+    bool fullLineWritten = false;
+    for (int i = 0; i < byteCount; ++i) {
+        if (i > 0 && i % 16 == 0)
+            length = std::snprintf(line, sizeof line, "%4.4x: ", i);
+        length += std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length),
+                                "%02X ", bytes.u8(static_cast<std::size_t>(i)));
+        if ((i + 1) % 8 == 0)
+            length +=
+                std::snprintf(line + length, sizeof line - static_cast<std::size_t>(length), " ");
+        if ((i + 1) % 16 == 0) {
+            thisDevice.addProperty("Raw Descriptor (hex) ", line, depth);
+            fullLineWritten = true;
+        }
+    }
+    if (byteCount % 16 != 0)
+        thisDevice.addProperty(fullLineWritten ? "Raw Descriptor (hex) " : "Raw Descriptor (hex)",
+                               line, depth);
+}
+
+} // namespace moorline
