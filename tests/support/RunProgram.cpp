@@ -26,6 +26,7 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
     ChildProcess::Options options;
     options.path = path;
     options.arguments = arguments;
+    options.searchPath = path.find('/') == std::string::npos;
     if (!environment.empty())
         options.environment = environmentWith(environment);
     options.captureOutput = true;

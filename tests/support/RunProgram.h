@@ -14,8 +14,9 @@ struct ProgramResult {
     std::string error;
 };
 
-// Runs a program (no shell) with the arguments, our environment changed by the given entries
-// (an entry of none removes the variable), and captures its standard output and error.
+// Runs a program (no shell; a bare name is looked up in PATH) with the arguments, our environment
+// changed by the given entries (an entry of none removes the variable), and captures its standard
+// output and error.
 ProgramResult runProgram(const std::string& path, const std::vector<std::string>& arguments = {},
                          const std::map<std::string, std::optional<std::string>>& environment = {});
 

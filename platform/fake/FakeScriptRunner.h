@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/ScriptRunner.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace moorline {
+
+// Records every script source and answers with canned results, in order; when none is left it
+// answers with the default result (success with empty output unless changed).
+class FakeScriptRunner : public ScriptRunner {
+public:
+    Result run(const std::string& scriptSource) override {
+        sources.push_back(scriptSource);
+        if (results.empty())
+            return defaultResult;
+        Result result = results.front();
+        results.pop_front();
+        return result;
+    }
+
+    static Result success(std::string output) { return Result{true, std::move(output), {}, {}}; }
+    static Result failure(std::string brief, std::string full) {
+        return Result{false, {}, std::move(brief), std::move(full)};
+    }
+
+    std::vector<std::string> sources;
+    std::deque<Result> results;
+    Result defaultResult{true, {}, {}, {}};
+};
+
+} // namespace moorline
