@@ -1,0 +1,1 @@
+moorline_fuzz(ini SOURCES ${CMAKE_CURRENT_LIST_DIR}/ini_parser.cpp LIBS moorline_ini)

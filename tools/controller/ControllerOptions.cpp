@@ -1,0 +1,89 @@
+#include "tools/controller/ControllerOptions.h"
+
+#include "common/SettingsKeys.h"
+
+namespace moorline {
+
+namespace {
+
+std::string removeAll(std::string text, const std::string& piece) {
+    for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at))
+        text.erase(at, piece.size());
+    return text;
+}
+
+bool contains(const std::string& text, const char* piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+} // namespace
+
+const std::vector<ControllerOptions::Option>& ControllerOptions::known() {
+    static const std::vector<Option> options{
+        {"h", Kind::Host, kLogHost},
+        {"l", Kind::OnOff, kAutoUploadLog},
+        {"s", Kind::OnOff, kShowEnableAutoSwitch},
+        {"c", Kind::OnOff, kShowEnableMacClone},
+        {"IsAutoSwitchEnabled", Kind::TrueFalse, kEnableAutoSwitch},
+        {"IsMacCloneEnabled", Kind::TrueFalse, kEnableMacClone},
+    };
+    return options;
+}
+
+std::optional<std::map<std::string, std::string>>
+ControllerOptions::parse(const std::vector<std::string>& arguments) {
+    std::map<std::string, std::string> options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (contains(argument, "=") && contains(argument, "--")) {
+            // The value is the piece between the first "=" and the next one, if any.
+            const size_t equals = argument.find('=');
+            const size_t next = argument.find('=', equals + 1);
+            const std::string value = argument.substr(
+                equals + 1, next == std::string::npos ? std::string::npos : next - equals - 1);
+            options[removeAll(argument.substr(0, equals), "--")] = value;
+        } else if (contains(argument, "-")) {
+            // The value is the argument right after this one, so a repeated option takes its
+            // own value rather than that of its first occurrence.
+            if (i + 1 == arguments.size())
+                return std::nullopt;
+            options[removeAll(argument, "-")] = arguments[i + 1];
+        }
+    }
+    return options;
+}
+
+bool ControllerOptions::accepts(Kind kind, const std::string& value) {
+    switch (kind) {
+    case Kind::Host:
+        return isDottedQuad(value);
+    case Kind::OnOff:
+        return value == "on" || value == "off";
+    case Kind::TrueFalse:
+        return value == "true" || value == "false";
+    }
+    return false;
+}
+
+bool ControllerOptions::isDottedQuad(const std::string& text) {
+    int groups = 0;
+    size_t at = 0;
+    while (true) {
+        size_t digits = 0;
+        int number = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
+            number = number * 10 + (text[at] - '0');
+            ++at;
+            ++digits;
+        }
+        if (digits == 0 || digits > 3 || number > 255)
+            return false;
+        if (++groups == 4)
+            return at == text.size();
+        if (at == text.size() || text[at] != '.')
+            return false;
+        ++at;
+    }
+}
+
+} // namespace moorline

@@ -1,0 +1,61 @@
+#include "tools/controller/MLController.h"
+
+#include "common/MLConfigurationManager.h"
+#include "common/NotificationNames.h"
+#include "common/RVLog.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "tools/controller/ControllerOptions.h"
+
+#include <cstdio>
+
+namespace moorline {
+
+MLController::MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
+                           DistributedNotificationCenter& center)
+    : arguments_(std::move(arguments)), store_(store), center_(center) {}
+
+bool MLController::runInstalling(const Json& /*object*/) {
+    std::map<std::string, std::string> options;
+    if (arguments_.size() > 1) {
+        const auto parsed = ControllerOptions::parse(
+            std::vector<std::string>(arguments_.begin() + 1, arguments_.end()));
+        if (!parsed)
+            return false;
+        options = *parsed;
+        RVLogDebug("arguments: %s", Json(options).dump().c_str());
+    }
+
+    for (const auto& option : ControllerOptions::known()) {
+        const auto given = options.find(option.name);
+        if (given == options.end() || ControllerOptions::accepts(option.kind, given->second))
+            continue;
+        // A bad host only brings the usage text; a bad switch word is shown first.
+        if (option.kind != ControllerOptions::Kind::Host)
+            RVLogAlert("%s", given->second.c_str());
+        return false;
+    }
+
+    store_.reload();
+    for (const auto& option : ControllerOptions::known()) {
+        const auto given = options.find(option.name);
+        if (given == options.end())
+            continue;
+        if (option.kind == ControllerOptions::Kind::Host)
+            store_.setString(given->second, option.settingsKey);
+        else
+            store_.setBool(given->second == "on" || given->second == "true", option.settingsKey);
+    }
+    store_.synchronize();
+    center_.post(kMLNotificationNameDidChangedMainMenuOption);
+    return true;
+}
+
+void MLController::printUsage(bool /*flag*/) {
+    std::fputs("usage: Moorline_Controller -IsAutoSwitchEnabled [true/false] -IsMacCloneEnabled "
+               "[true/false]\n"
+               "-IsAutoSwitchEnabled enable/disable auto switch\n"
+               "-IsMacCloneEnabled enable/disable clone mac\n",
+               stderr);
+}
+
+} // namespace moorline

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/Json.h"
+
+#include <string>
+#include <vector>
+
+namespace moorline {
+
+class DistributedNotificationCenter;
+class MLConfigurationManager;
+
+// The settings tool: validates the options of its command line, writes the recognised ones into
+// the settings file and announces the change.
+class MLController {
+public:
+    // arguments: the whole command line, program name first.
+    MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
+                 DistributedNotificationCenter& center);
+
+    // True when the settings were written; false, with nothing written, when an option had a
+    // bad value or no value. The object is not used.
+    bool runInstalling(const Json& object = nullptr);
+
+    // Writes the usage text to standard error; the flag is not used.
+    static void printUsage(bool flag);
+
+private:
+    std::vector<std::string> arguments_;
+    MLConfigurationManager& store_;
+    DistributedNotificationCenter& center_;
+};
+
+} // namespace moorline

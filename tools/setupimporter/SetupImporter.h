@@ -1,0 +1,36 @@
+#pragma once
+
+#include "common/Json.h"
+
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+class DistributedNotificationCenter;
+class MLConfigurationManager;
+
+// Turns the setup file left by the installer into settings, then announces the change.
+class SetupImporter {
+public:
+    SetupImporter(MLConfigurationManager& store, DistributedNotificationCenter& center,
+                  std::string setupPath);
+
+    // Runs the import for the process's user; only root may change the settings.
+    void run(const std::string& userName);
+
+    // The values to apply from the setup file: settings key and value, in the order applied.
+    static std::vector<std::pair<std::string, Json>> settingsFrom(const Json& setupValues);
+
+private:
+    std::optional<Json> readSetupFile() const;
+
+    MLConfigurationManager& store_;
+    DistributedNotificationCenter& center_;
+    std::string setupPath_;
+};
+
+// The user name of the process's effective user, empty when it has none.
+std::string processUserName();
+
+} // namespace moorline
