@@ -21,7 +21,9 @@ std::string connectorType(const std::string& name) {
     return name.substr(dash + 1);
 }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(const std::string& text, const char* prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
 
 std::string readSmallFile(const fs::path& path, size_t maxBytes) {
     std::string bytes;
@@ -89,8 +91,8 @@ std::optional<std::vector<DisplayConnection>> DrmDisplayRegistry::displayConnect
         if (status != "connected")
             continue;
         const std::string edid = readSmallFile(dir / "edid", 32768);
-        const EdidInfo info = decodeEdid(
-            {reinterpret_cast<const std::uint8_t*>(edid.data()), edid.size()});
+        const EdidInfo info =
+            decodeEdid({reinterpret_cast<const std::uint8_t*>(edid.data()), edid.size()});
         DisplayConnection c;
         c.id = identityFor(name, edid);
         c.vendorID = info.manufacturerID;
