@@ -1,0 +1,18 @@
+# USB port (platform/UsbHost.h) adapters.
+
+# Replay adapter: a recorded bus in JSON (docs/recorded-bus.md), its reader and writer, and
+# the recording decorator that a live recorder wraps around real devices.
+add_library(moorline_usb_replay STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/replay/RecordedBusReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay/RecordedBusWriter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay/RecordedFormat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay/RecordingUsbDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay/ReplayUsbDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay/ReplayUsbHost.cpp
+)
+target_include_directories(moorline_usb_replay PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(moorline_usb_replay PUBLIC nlohmann_json::nlohmann_json
+                      PRIVATE moorline_warnings)
+
+# Linux adapter (libusb-1.0, hotplug, live recording): the library moorline_usb_linux goes
+# here, built from platform/linux/ and linked against PkgConfig::USB and moorline_usb_replay.
