@@ -85,9 +85,9 @@ std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(s
     auto plan = HardwarePortPlanner::plan(*links, *aliases_, overrides_);
     if (plan.aliases != *aliases_) {
         aliases_ = plan.aliases;
-        const auto path = pathOf(kAliasFileName);
-        if (path && !ConfigWriter(*path).write(Json(*aliases_))) {
-            RVLogTagWarn(kRVLogTagMonitor, "cannot keep the interface names in %s", path->c_str());
+        // A failed write is reported by the writer; the names still hold for this process.
+        if (const auto path = pathOf(kAliasFileName)) {
+            ConfigWriter(*path).write(Json(*aliases_));
         }
     }
     kernelNames_.clear();

@@ -1,0 +1,361 @@
+#include "monitor/network/MLInterfaceController.h"
+
+#include "common/MLPaths.h"
+#include "common/NotificationNames.h"
+#include "platform/fake/FakeNetworkTools.h"
+#include "platform/fake/FakeStandardDirectories.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace moorline {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+constexpr const char* kWifiMac = "a4:83:e7:11:22:33";
+constexpr const char* kDockMac = "00:e0:4c:68:00:01";
+constexpr const char* kWifiColon = "A4:83:E7:11:22:33";
+constexpr const char* kDockColon = "00:E0:4C:68:00:01";
+
+class InterfaceControllerTest : public ::testing::Test {
+protected:
+    InterfaceControllerTest() : directories(root.path()), paths(directories) {}
+
+    void refresh() { center.post({kMLNotificationNameRefreshing, {}, {}}); }
+
+    void addWifi() { tools.addInterface({"en0", "Wi-Fi", kWifiMac, "", true, true}); }
+    void addDock(const std::string& device = "en7", const std::string& mac = kDockMac,
+                 bool carrier = true) {
+        tools.addInterface({device, "USB 10/100/1000 LAN", mac, "", true, carrier});
+    }
+
+    Strings dockNames() const {
+        Strings names;
+        for (const auto& i : controller.interfaces()) {
+            names.push_back(i->interfaceName());
+        }
+        return names;
+    }
+
+    Json configFile() const {
+        std::ifstream in(*paths.configFile());
+        return Json::parse(in, nullptr, false);
+    }
+
+    // Diagnostic lines printed while running the action.
+    template <class F> Strings logLines(F action) {
+        ::testing::internal::CaptureStdout();
+        action();
+        std::istringstream out(::testing::internal::GetCapturedStdout());
+        Strings lines;
+        for (std::string line; std::getline(out, line);) {
+            lines.push_back(line);
+        }
+        return lines;
+    }
+
+    test::TempDir root;
+    FakeStandardDirectories directories;
+    MLPaths paths;
+    NotificationCenter center;
+    FakeNetworkTools tools;
+    MLInterfaceController controller{tools, paths, center};
+};
+
+// --- Refresh -------------------------------------------------------------------------------
+
+struct ClassificationCase {
+    const char* label;
+    std::string listing;
+    std::string wifi; // empty: none found
+    Strings dock;
+};
+
+class ClassificationTest : public InterfaceControllerTest,
+                           public ::testing::WithParamInterface<ClassificationCase> {};
+
+std::string block(const std::string& port, const std::string& device,
+                  const std::string& mac = "00:11:22:33:44:55") {
+    return "Hardware Port: " + port + "\nDevice: " + device + "\nEthernet Address: " + mac + "\n\n";
+}
+
+TEST_P(ClassificationTest, ClassifiesPortsByNameAndIndex) {
+    tools.setListingText(GetParam().listing);
+    refresh();
+    EXPECT_EQ(controller.wifiInterface() ? controller.wifiInterface()->interfaceName() : "",
+              GetParam().wifi);
+    EXPECT_EQ(dockNames(), GetParam().dock);
+    for (const auto& i : controller.interfaces()) {
+        EXPECT_EQ(i->state(), 1u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ports, ClassificationTest,
+    ::testing::Values(
+        ClassificationCase{"builtin_ethernet_ignored", block("Ethernet", "en0"), "", {}},
+        ClassificationCase{"ethernet_on_en5_is_dock", block("Ethernet", "en5"), "", {"en5"}},
+        ClassificationCase{"wifi_on_en2_is_nothing", block("Wi-Fi", "en2"), "", {}},
+        ClassificationCase{"wifi_on_en1", block("Wi-Fi", "en1"), "en1", {}},
+        ClassificationCase{
+            "dock_port_names",
+            block("USB 10/100/1000 LAN", "en7") + block("Varnholt X", "en8") +
+                block("CYUSB3610 NIC", "en9") + block("USB-C Twin-View Dock", "en10") +
+                block("Thunderbolt Bridge", "bridge0") + block("usb 10/100/1000 lan", "en11"),
+            "",
+            {"en7", "en8", "en9", "en10"}},
+        ClassificationCase{"non_en_name_can_only_be_dock",
+                           block("Wi-Fi", "awdl0") + block("Ethernet", "bridge0"),
+                           "",
+                           {"bridge0"}},
+        ClassificationCase{"first_of_two_wifi_wins",
+                           block("Wi-Fi", "en1", "11:11:11:11:11:11") +
+                               block("Wi-Fi", "en0", "22:22:22:22:22:22"),
+                           "en1",
+                           {}},
+        ClassificationCase{"same_dock_name_twice_kept_once",
+                           block("Ethernet", "en5") + block("Ethernet", "en5"),
+                           "",
+                           {"en5"}},
+        // Shape of the tool's real output: a leading empty line and a trailer block.
+        ClassificationCase{"preamble_trailer_and_stray_lines",
+                           "\nHardware Port: Wi-Fi\nDevice: en0\nEthernet Address: "
+                           "a4:83:e7:11:22:33\nno separator here\n\nHardware Port: Bluetooth "
+                           "PAN\nDevice: en6\n\nHardware Port: Ethernet\nDevice: en3\nDevice: "
+                           "en4\n\nVLAN Configurations\n===================\n",
+                           "en0",
+                           {"en4"}},
+        ClassificationCase{"garbage", std::string("\0\x01::: \n\n\n: :\n", 14), "", {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(InterfaceControllerTest, WifiIsLearnedOnceAndKept) {
+    tools.setListingText(block("Wi-Fi", "en1", "11:11:11:11:11:11"));
+    refresh();
+    const auto first = controller.wifiInterface();
+    tools.setListingText(block("Wi-Fi", "en0", "22:22:22:22:22:22"));
+    refresh();
+    tools.setListingText(std::nullopt); // the listing fails
+    refresh();
+    EXPECT_EQ(controller.wifiInterface(), first);
+    EXPECT_EQ(first->hardMac().commaFormat(), "11:11:11:11:11:11");
+}
+
+TEST_F(InterfaceControllerTest, CountsInactiveObservationsAndResetsOnActive) {
+    addDock("en7", kDockMac, false);
+    std::vector<std::pair<std::uint64_t, int>> seen; // (count, shouldActive) per tick
+    for (int tick = 0; tick < 6; ++tick) {
+        refresh();
+        seen.emplace_back(controller.interfaces()[0]->inactiveCount(),
+                          controller.interfaces()[0]->shouldActive());
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<std::uint64_t, int>>{
+                        {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 0}, {5, 0}}));
+    tools.setCarrier("en7", true);
+    refresh();
+    EXPECT_EQ(controller.interfaces()[0]->inactiveCount(), 0u);
+}
+
+TEST_F(InterfaceControllerTest, RecordPersistsWhileListedAndIsRenewedAfterLeaving) {
+    addDock("en7", kDockMac, false);
+    refresh();
+    refresh();
+    const auto record = controller.interfaces()[0];
+    record->updateMac(kWifiMac);
+    refresh();
+    EXPECT_EQ(controller.interfaces()[0], record);
+    EXPECT_EQ(record->inactiveCount(), 3u);
+
+    tools.removeInterface("en7");
+    refresh();
+    EXPECT_TRUE(controller.interfaces().empty());
+
+    addDock("en7", "00:e0:4c:68:00:99", false);
+    const auto countBefore = tools.statusCount();
+    refresh();
+    ASSERT_EQ(dockNames(), Strings{"en7"});
+    const auto renewed = controller.interfaces()[0];
+    EXPECT_NE(renewed, record);
+    EXPECT_EQ(renewed->hardMac().commaFormat(), "00:E0:4C:68:00:99");
+    EXPECT_TRUE(renewed->hasOriginalMac());
+    EXPECT_EQ(renewed->inactiveCount(), 1u);
+    EXPECT_EQ(tools.statusCount(), countBefore + 1);
+}
+
+TEST_F(InterfaceControllerTest, NewInterfacesAppendInOrderOfFirstAppearance) {
+    addDock("en9", "00:00:00:00:00:09");
+    refresh();
+    addDock("en5", "00:00:00:00:00:05");
+    refresh();
+    EXPECT_EQ(dockNames(), (Strings{"en9", "en5"}));
+}
+
+TEST_F(InterfaceControllerTest, VanishedInterfaceEndsTheLinkChecksOfThatRefresh) {
+    addDock("en5", "00:00:00:00:00:05", false);
+    addDock("en7", "00:00:00:00:00:07", false);
+    refresh();
+    tools.setAfterListing([&] { tools.removeInterface("en5"); });
+    const auto lines = logLines([&] { refresh(); });
+    EXPECT_EQ(lines.size(), 1u);
+    // Both stay listed for this tick; neither counter moved (en7 was never checked).
+    ASSERT_EQ(dockNames(), (Strings{"en5", "en7"}));
+    EXPECT_EQ(controller.interfaces()[0]->inactiveCount(), 1u);
+    EXPECT_EQ(controller.interfaces()[1]->inactiveCount(), 1u);
+
+    tools.setAfterListing(nullptr);
+    refresh();
+    EXPECT_EQ(dockNames(), Strings{"en7"});
+    EXPECT_EQ(controller.interfaces()[0]->inactiveCount(), 2u);
+}
+
+TEST_F(InterfaceControllerTest, FailedListingDropsDockInterfacesButKeepsWifi) {
+    addWifi();
+    addDock();
+    refresh();
+    tools.setListingText(std::nullopt);
+    refresh();
+    EXPECT_TRUE(controller.interfaces().empty());
+    ASSERT_TRUE(controller.wifiInterface());
+    EXPECT_EQ(controller.wifiInterface()->interfaceName(), "en0");
+}
+
+TEST_F(InterfaceControllerTest, StopsObservingWhenDestroyed) {
+    addDock();
+    {
+        MLInterfaceController second(tools, paths, center);
+        refresh();
+        EXPECT_EQ(second.interfaces().size(), 1u);
+    }
+    const int before = tools.listingCount();
+    refresh();
+    EXPECT_EQ(tools.listingCount(), before + 1); // only the fixture's controller listened
+}
+
+// --- Update --------------------------------------------------------------------------------
+
+TEST_F(InterfaceControllerTest, WithoutWifiUpdateWritesAndRunsNothingAndSaysSoOnce) {
+    addDock();
+    refresh();
+    const auto lines = logLines([&] {
+        controller.updateConfiguration(true, true, true);
+        controller.updateConfiguration(true, true, true);
+    });
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(tools.operations().empty());
+    EXPECT_FALSE(std::filesystem::exists(*paths.configFile()));
+    EXPECT_FALSE(controller.lastState());
+}
+
+TEST_F(InterfaceControllerTest, CloneTakesWifiDownAndGivesDockTheWifiAddressOnce) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+
+    const Json expected = {
+        {"en0", {{"action", "down"}}},
+        {"en7", {{"action", "specify"}, {"hardMac", kDockColon}, {"softMac", kWifiColon}}}};
+    EXPECT_EQ(configFile(), expected);
+    EXPECT_EQ(controller.lastState(), expected);
+    EXPECT_EQ(tools.operations(),
+              (Strings{"en0 down", std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"}));
+    EXPECT_EQ(tools.currentAddress("en7"), kWifiMac);
+    EXPECT_FALSE(tools.interface("en0")->up);
+    EXPECT_EQ(controller.interfaces()[0]->softMac().commaFormat(), kWifiColon);
+
+    // Same inputs: the file is written again, nothing runs.
+    std::filesystem::remove(*paths.configFile());
+    tools.clearOperations();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    EXPECT_EQ(configFile(), expected);
+    EXPECT_TRUE(tools.operations().empty());
+}
+
+TEST_F(InterfaceControllerTest, WithdrawingCloneRestoresTheOwnAddressWithOneCommand) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    tools.clearOperations();
+
+    controller.updateConfiguration(false, true, true); // clone off, auto switch still on
+    EXPECT_EQ(configFile()["en7"],
+              (Json{{"action", "original"}, {"hardMac", kDockColon}, {"softMac", kWifiColon}}));
+    EXPECT_EQ(tools.operations(), (Strings{"en0 down", std::string("en7 ether ") + kDockColon}));
+    EXPECT_EQ(tools.currentAddress("en7"), kDockMac);
+
+    tools.clearOperations();
+    refresh();
+    controller.updateConfiguration(false, true, true);
+    controller.updateConfiguration(false, true, true);
+    EXPECT_TRUE(tools.operations().empty());
+}
+
+TEST_F(InterfaceControllerTest, OriginalEntryForAnUnclonedInterfaceRunsNothing) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(false, false, false);
+    EXPECT_EQ(configFile()["en7"]["action"], "original");
+    EXPECT_EQ(tools.operations(), Strings{"en0 up"});
+}
+
+TEST_F(InterfaceControllerTest, UnpluggedDockLeavesOnlyWifiUp) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    tools.removeInterface("en7");
+    refresh();
+    tools.clearOperations();
+    controller.updateConfiguration(false, false, false);
+    EXPECT_EQ(configFile(), (Json{{"en0", {{"action", "up"}}}}));
+    EXPECT_EQ(tools.operations(), Strings{"en0 up"});
+}
+
+TEST_F(InterfaceControllerTest, DockCarryingTheWifiHardwareAddressIsLeftOut) {
+    addWifi();
+    addDock("en7", "A4-83-E7-11-22-33");
+    addDock("en8", kDockMac);
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    EXPECT_FALSE(configFile().contains("en7"));
+    EXPECT_TRUE(configFile().contains("en8"));
+    EXPECT_EQ(std::count_if(tools.operations().begin(), tools.operations().end(),
+                            [](const auto& op) { return op.rfind("en7", 0) == 0; }),
+              0);
+}
+
+TEST_F(InterfaceControllerTest, RefusedAddressIsReportedOnceAndNotRetried) {
+    addWifi();
+    addDock();
+    refresh();
+    tools.refuseAddresses("en7");
+    const auto lines = logLines([&] { controller.updateConfiguration(true, true, true); });
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("en7"), std::string::npos);
+    EXPECT_EQ(tools.currentAddress("en7"), kDockMac);
+    EXPECT_TRUE(controller.lastState());
+
+    tools.clearOperations();
+    controller.updateConfiguration(true, true, true);
+    EXPECT_TRUE(tools.operations().empty());
+}
+
+TEST_F(InterfaceControllerTest, VanishedInterfaceDuringApplyIsReportedOncePerEntry) {
+    addWifi();
+    addDock();
+    refresh();
+    tools.removeInterface("en7");
+    const auto lines = logLines([&] { controller.updateConfiguration(true, true, true); });
+    EXPECT_EQ(lines.size(), 1u); // ether, down and up all failed: one line
+    EXPECT_EQ(tools.operations().size(), 4u);
+}
+
+} // namespace
+} // namespace moorline
