@@ -1,0 +1,320 @@
+#include "monitor/dock/MLVarnholtDockManager.h"
+
+#include "common/AtomicFile.h"
+#include "common/ConfigReader.h"
+#include "common/MLPaths.h"
+#include "common/RVLog.h"
+#include "monitor/dock/MLVarnholtDockStation.h"
+#include "monitor/dock/TextNumbers.h"
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <utility>
+
+namespace moorline {
+
+namespace {
+
+const Json* member(const Json& object, const char* key) {
+    if (!object.is_object())
+        return nullptr;
+    const auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+std::uint32_t hexIdentifier(const Json* value) {
+    return value && value->is_string() ? hexAfterPrefix(value->get_ref<const std::string&>()) : 0;
+}
+
+// The leading decimal integer of a port text; −1 (any port) when there is no text.
+std::int64_t portNumber(const Json* value) {
+    if (!value || !value->is_string() || value->get_ref<const std::string&>().empty())
+        return -1;
+    return std::clamp<std::int64_t>(leadingInteger(value->get_ref<const std::string&>()), INT_MIN,
+                                    INT_MAX);
+}
+
+const Json* childrenOf(const Json& node) {
+    const Json* children = member(node, "Subdevice");
+    return children && children->is_array() && !children->empty() ? children : nullptr;
+}
+
+// Whether a forest stays within the depth and size limits, walked without recursion so that
+// an absurdly deep tree cannot exhaust the stack here either.
+bool withinLimits(const Json& roots) {
+    std::vector<std::pair<const Json*, size_t>> stack;
+    for (const auto& root : roots)
+        stack.emplace_back(&root, 1);
+    size_t count = 0;
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (++count > MLVarnholtDockManager::kMaxRecordsPerVariant ||
+            depth > MLVarnholtDockManager::kMaxTreeDepth)
+            return false;
+        if (const Json* children = childrenOf(*node)) {
+            for (const auto& child : *children)
+                stack.emplace_back(&child, depth + 1);
+        }
+    }
+    return true;
+}
+
+void flatten(const Json& node, std::int64_t base, std::int64_t parent, bool hasNext,
+             std::vector<MLHardwareRecord>& out) {
+    const auto position = base + static_cast<std::int64_t>(out.size());
+    MLHardwareRecord record;
+    record.vendor = hexIdentifier(member(node, "Vid"));
+    record.product = hexIdentifier(member(node, "Pid"));
+    record.parent = parent;
+    record.port = portNumber(member(node, "PortNumber"));
+    const size_t index = out.size();
+    out.push_back(record);
+    if (const Json* children = childrenOf(node)) {
+        out[index].firstChild = position + 1;
+        for (size_t i = 0; i < children->size(); ++i)
+            flatten((*children)[i], base, position, i + 1 < children->size(), out);
+    }
+    if (hasNext)
+        out[index].next = base + static_cast<std::int64_t>(out.size());
+}
+
+bool isModelBaseName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
+}
+
+// The model names of an index file: every line after the date line, "\r" removed.
+std::vector<std::string> modelNames(const std::string& index) {
+    std::vector<std::string> names;
+    size_t start = index.find('\n');
+    while (start != std::string::npos) {
+        const size_t end = index.find('\n', start + 1);
+        std::string line =
+            index.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+        std::erase(line, '\r');
+        names.push_back(std::move(line));
+        start = end;
+    }
+    return names;
+}
+
+std::string joinPath(const std::string& directory, const std::string& name) {
+    return (std::filesystem::path(directory) / name).string();
+}
+
+} // namespace
+
+MLVarnholtDockManager::MLVarnholtDockManager(Locator locator)
+    : locator_(std::move(locator)), list_(std::make_shared<const MLHardwareList>()) {
+    reloadModels();
+}
+
+MLVarnholtDockManager& MLVarnholtDockManager::sharedInstance() {
+    static MLVarnholtDockManager manager(locatorForPaths(MLPaths::sharedInstance()));
+    return manager;
+}
+
+MLVarnholtDockManager::Locator MLVarnholtDockManager::locatorForPaths(MLPaths& paths) {
+    return [&paths] { return Location{paths.modelInfoPath(), paths.modelDirectory()}; };
+}
+
+MLVarnholtDockManager::Locator
+MLVarnholtDockManager::locatorForDirectory(const std::string& modelDirectory) {
+    return [modelDirectory] {
+        return Location{joinPath(modelDirectory, "info.txt"), modelDirectory};
+    };
+}
+
+void MLVarnholtDockManager::reloadModels() {
+    auto list = std::make_shared<MLHardwareList>();
+    const Location location = locator_ ? locator_() : Location{};
+    std::string index;
+    if (location.infoPath && location.modelDirectory &&
+        readWholeFile(*location.infoPath, index, nullptr, kMaxIndexBytes)) {
+        size_t files = 0;
+        size_t records = 0;
+        for (const auto& name : modelNames(index)) {
+            if (!isModelBaseName(name))
+                continue;
+            const std::string path = joinPath(*location.modelDirectory, name + ".plist");
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec))
+                continue;
+            if (files == kMaxModelFiles) {
+                RVLogTagWarn(kRVLogTagMonitor,
+                             "Model database: more than %zu models; %s and later skipped",
+                             kMaxModelFiles, name.c_str());
+                break;
+            }
+            ++files;
+            const auto size = std::filesystem::file_size(path, ec);
+            if (ec || size > kMaxModelFileBytes) {
+                RVLogTagWarn(kRVLogTagMonitor, "Model database: %s is too large; skipped",
+                             path.c_str());
+                continue;
+            }
+            const auto model = ConfigReader(path).readPlist();
+            if (!model)
+                continue;
+            const auto entries = reconstructHardwareList(*model);
+            if (!entries)
+                continue;
+            for (const auto& entry : *entries) {
+                records += entry.records.size();
+                if (records > kMaxRecordsTotal) {
+                    RVLogTagWarn(kRVLogTagMonitor, "Model database: too many nodes; %s skipped",
+                                 path.c_str());
+                    break;
+                }
+                list->push_back(entry);
+            }
+        }
+    }
+    std::lock_guard lock(mutex_);
+    list_ = std::move(list);
+}
+
+std::shared_ptr<const MLHardwareList> MLVarnholtDockManager::VarnholtHardwareList() const {
+    std::lock_guard lock(mutex_);
+    return list_;
+}
+
+std::optional<MLHardwareList> MLVarnholtDockManager::reconstructHardwareList(const Json& model) {
+    const Json* variants = member(model, "UsbTree");
+    if (!variants || !variants->is_array())
+        return std::nullopt;
+    const Json* nameValue = member(model, "ModelName");
+    const Json* thunderbolt = member(model, "IsThunderbolt");
+    MLHardwareEntry prototype;
+    prototype.modelName = nameValue && nameValue->is_string() ? nameValue->get<std::string>() : "";
+    if (thunderbolt && thunderbolt->is_boolean())
+        prototype.isThunderbolt = thunderbolt->get<bool>();
+    else if (thunderbolt && thunderbolt->is_number())
+        prototype.isThunderbolt = thunderbolt->get<double>() != 0;
+
+    MLHardwareList entries;
+    for (const auto& variant : *variants) {
+        const Json* roots = member(variant, "UsbTree");
+        if (!roots || !roots->is_array())
+            continue;
+        if (!withinLimits(*roots)) {
+            RVLogTagWarn(kRVLogTagMonitor,
+                         "Model %s: a variant's tree is too deep or too large; skipped",
+                         prototype.modelName.c_str());
+            continue;
+        }
+        MLHardwareEntry entry = prototype;
+        for (size_t i = 0; i < roots->size(); ++i)
+            flatten((*roots)[i], 0, -1, i + 1 < roots->size(), entry.records);
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<MLHardwareRecord> MLVarnholtDockManager::deviceWithSubdevices(std::int64_t position,
+                                                                          std::int64_t parent,
+                                                                          bool hasNext,
+                                                                          const Json& treeObject) {
+    std::vector<MLHardwareRecord> records;
+    if (!withinLimits(Json::array({treeObject})))
+        return records;
+    flatten(treeObject, position, parent, hasNext, records);
+    return records;
+}
+
+std::shared_ptr<MLVarnholtDockStation>
+MLVarnholtDockManager::dockContainsInDevices(const MLBusDeviceList& devices,
+                                             const MLVarnholtDockManager& manager) {
+    const auto list = manager.VarnholtHardwareList();
+    return dockContainsInDevices(devices, *list);
+}
+
+std::shared_ptr<MLVarnholtDockStation>
+MLVarnholtDockManager::dockContainsInDevices(const MLBusDeviceList& devices,
+                                             const MLHardwareList& list) {
+    for (const auto& entry : list) {
+        const size_t start = entry.isThunderbolt ? 1 : 0;
+        if (entry.records.size() <= start)
+            continue;
+        MLBusDeviceList matched =
+            isDevice(devices, nullptr, static_cast<std::int64_t>(start), entry.records);
+        if (!matched.empty() && matched.size() == entry.records.size() - start)
+            return MLVarnholtDockStation::initWithInfo(entry, matched);
+    }
+    return nullptr;
+}
+
+MLBusDeviceList MLVarnholtDockManager::isDevice(const MLBusDeviceList& devices,
+                                                const MLBusDevice* parent,
+                                                std::int64_t currentIndex,
+                                                const std::vector<MLHardwareRecord>& deviceTree) {
+    MLBusDeviceList result;
+    const auto size = static_cast<std::int64_t>(deviceTree.size());
+    auto isCandidate = [parent](const MLBusDevice& device, const MLHardwareRecord& record) {
+        if (parent ? !parent->hasChild(device) : device.level() > 1)
+            return false;
+        return device.vendor() == record.vendor && device.product() == record.product &&
+               (record.port == -1 || static_cast<std::int64_t>(device.port()) == record.port);
+    };
+    for (std::int64_t index = currentIndex; index != -1;) {
+        if (index < 0 || index >= size)
+            return {};
+        const MLHardwareRecord& record = deviceTree[static_cast<size_t>(index)];
+        // Positions only ever point forward; anything else is not a tree of ours.
+        if ((record.next != -1 && record.next <= index) ||
+            (record.firstChild != -1 && record.firstChild <= index))
+            return {};
+        bool found = false;
+        for (const auto& device : devices) {
+            if (!device || !isCandidate(*device, record))
+                continue;
+            if (record.firstChild == -1) {
+                result.push_back(device);
+                found = true;
+                break;
+            }
+            MLBusDeviceList below = isDevice(devices, device.get(), record.firstChild, deviceTree);
+            if (!below.empty()) {
+                result.push_back(device);
+                result.insert(result.end(), below.begin(), below.end());
+                found = true;
+                break;
+            }
+        }
+        if (!found)
+            return {};
+        index = record.next;
+    }
+    return result;
+}
+
+bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& sourceDirectory,
+                                                           const Location& destination) {
+    if (!destination.infoPath || !destination.modelDirectory)
+        return false;
+    std::error_code ec;
+    if (std::filesystem::exists(*destination.infoPath, ec))
+        return true;
+    std::string index;
+    if (!readWholeFile(joinPath(sourceDirectory, "info.txt"), index, nullptr, kMaxIndexBytes))
+        return false;
+    for (const auto& name : modelNames(index)) {
+        std::string bytes;
+        if (!isModelBaseName(name) || !readWholeFile(joinPath(sourceDirectory, name + ".plist"),
+                                                     bytes, nullptr, kMaxModelFileBytes))
+            continue;
+        std::string error;
+        if (!writeFileAtomically(joinPath(*destination.modelDirectory, name + ".plist"), bytes,
+                                 0664, &error)) {
+            RVLogTagWarn(kRVLogTagMonitor, "Sample model %s not installed: %s", name.c_str(),
+                         error.c_str());
+            return false;
+        }
+    }
+    // The index goes last, so an interrupted copy leaves no database that names missing files.
+    return writeFileAtomically(*destination.infoPath, index, 0664);
+}
+
+} // namespace moorline

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "common/Json.h"
+#include "monitor/dock/MLBusDevice.h"
+#include "monitor/dock/MLHardwareEntry.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+class MLPaths;
+class MLVarnholtDockStation;
+
+// The dock model database and recognition. The database (an index file naming one property
+// list per model) is parsed only by reloadModels(), which replaces the hardware list as a
+// whole; recognition reads the list it finds at that moment.
+//
+// Model files come from an update server and are not trusted: files, variants and trees
+// beyond the limits below are skipped (and logged), so they can only reduce what is
+// recognised.
+class MLVarnholtDockManager {
+public:
+    struct Location {
+        std::optional<std::string> infoPath;       // the index file
+        std::optional<std::string> modelDirectory; // where "<name>.plist" files live
+    };
+    using Locator = std::function<Location()>;
+
+    static constexpr size_t kMaxIndexBytes = 256 * 1024;
+    static constexpr std::uintmax_t kMaxModelFileBytes = 4 * 1024 * 1024;
+    static constexpr size_t kMaxModelFiles = 256;
+    static constexpr size_t kMaxTreeDepth = 32; // deeper than any USB tree can be
+    static constexpr size_t kMaxRecordsPerVariant = 4096;
+    static constexpr size_t kMaxRecordsTotal = 65536;
+
+    // Loads the database at once; the locator is asked again on every reload.
+    explicit MLVarnholtDockManager(Locator locator);
+
+    // The process's manager, over the model directory of MLPaths::sharedInstance().
+    static MLVarnholtDockManager& sharedInstance();
+    static Locator locatorForPaths(MLPaths& paths);
+    static Locator locatorForDirectory(const std::string& modelDirectory); // index "info.txt"
+
+    void reloadModels();
+    std::shared_ptr<const MLHardwareList> VarnholtHardwareList() const;
+
+    // The entries of one model file, or none when its "UsbTree" is not an array.
+    static std::optional<MLHardwareList> reconstructHardwareList(const Json& model);
+    // The records of one node's subtree, the node at position, its parent at parent.
+    static std::vector<MLHardwareRecord> deviceWithSubdevices(std::int64_t position,
+                                                              std::int64_t parent, bool hasNext,
+                                                              const Json& treeObject);
+
+    // The first entry whose tree is present among the devices, as a new station; or none.
+    static std::shared_ptr<MLVarnholtDockStation>
+    dockContainsInDevices(const MLBusDeviceList& devices,
+                          const MLVarnholtDockManager& manager = sharedInstance());
+    static std::shared_ptr<MLVarnholtDockStation>
+    dockContainsInDevices(const MLBusDeviceList& devices, const MLHardwareList& list);
+    // Matches the chain of sibling records from currentIndex below parent (none: a root or
+    // root-port device); the matched devices in order, or empty when the chain fails.
+    static MLBusDeviceList isDevice(const MLBusDeviceList& devices, const MLBusDevice* parent,
+                                    std::int64_t currentIndex,
+                                    const std::vector<MLHardwareRecord>& deviceTree);
+
+    // Copies the index file and the model files it names from sourceDirectory into the model
+    // directory when that has no index file yet. True when a database is in place afterwards.
+    static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory,
+                                               const Location& destination);
+
+private:
+    Locator locator_;
+    mutable std::mutex mutex_;
+    std::shared_ptr<const MLHardwareList> list_;
+};
+
+} // namespace moorline
