@@ -7,6 +7,7 @@ add_library(moorline_usb_replay STATIC
     ${CMAKE_CURRENT_LIST_DIR}/replay/RecordedBusWriter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replay/RecordedFormat.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replay/RecordingUsbDevice.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/replay/RecordingUsbHost.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replay/ReplayUsbDevice.cpp
     ${CMAKE_CURRENT_LIST_DIR}/replay/ReplayUsbHost.cpp
 )

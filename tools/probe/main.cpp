@@ -1,0 +1,103 @@
+// moorline-probe: prints the device trees of the live USB bus or of a recorded bus, and
+// records a bus for replay. For people who add dock models, and for support.
+#include "common/Json.h"
+#include "platform/replay/RecordedBusWriter.h"
+#include "platform/replay/RecordingUsbHost.h"
+#include "platform/replay/ReplayUsbHost.h"
+#include "tools/probe/LiveUsbHost.h"
+#include "tools/probe/ProbeRun.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace moorline;
+
+constexpr const char* kUsage = "usage: moorline-probe [--replay FILE] [--json] [--record FILE]\n";
+
+int fail(const std::string& message) {
+    std::fprintf(stderr, "moorline-probe: %s\n", message.c_str());
+    return 1;
+}
+
+struct Options {
+    std::optional<std::string> replay;
+    std::optional<std::string> record;
+    bool json = false;
+};
+
+std::optional<Options> parse(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--json") == 0) {
+            options.json = true;
+        } else if (std::strcmp(argv[i], "--replay") == 0 && i + 1 < argc && !options.replay) {
+            options.replay = argv[++i];
+        } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc && !options.record) {
+            options.record = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+bool writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.close();
+    return static_cast<bool>(out);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    auto options = parse(argc, argv);
+    if (!options) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+
+    std::string error;
+    std::unique_ptr<UsbHost> source;
+    if (options->replay)
+        source = ReplayUsbHost::fromFile(*options->replay, &error);
+    else
+        source = makeLiveUsbHost(&error);
+    if (!source)
+        return fail(error);
+
+    // Recording wraps the source, so the file holds exactly the answers this probe received.
+    std::optional<RecordingUsbHost> recorder;
+    UsbHost* host = source.get();
+    if (options->record) {
+        recorder.emplace(*source);
+        host = &*recorder;
+    }
+
+    bool listed = false;
+    std::vector<BusProbeDevice> devices = probeBus(*host, &listed);
+    if (!listed)
+        return fail("the USB bus could not be listed");
+
+    if (options->record &&
+        !writeFile(*options->record, RecordedBusWriter::write(recorder->recording())))
+        return fail("cannot write " + *options->record);
+
+    if (options->json) {
+        Json array = Json::array();
+        for (const auto& device : devices)
+            array.push_back(device.dictionaryVersionOfMe());
+        std::cout << array.dump(2, ' ', false, Json::error_handler_t::replace) << '\n';
+    } else {
+        for (const auto& device : devices)
+            std::cout << device.description() << '\n';
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
