@@ -84,17 +84,25 @@ constexpr Named kTerminalTypes[] = {
 };
 
 constexpr Named kFormatTags[] = {
-    {0x0000, "TYPE_I_UNDEFINED"}, {0x0001, "PCM"},    {0x0002, "PCM8"},
-    {0x0003, "IEEE_FLOAT"},       {0x0004, "ALAW"},   {0x0005, "MULAW"},
-    {0x1000, "TYPE_II_UNDEFINED"}, {0x1001, "MPEG"},  {0x1002, "AC-3"},
+    {0x0000, "TYPE_I_UNDEFINED"},   {0x0001, "PCM"},  {0x0002, "PCM8"},
+    {0x0003, "IEEE_FLOAT"},         {0x0004, "ALAW"}, {0x0005, "MULAW"},
+    {0x1000, "TYPE_II_UNDEFINED"},  {0x1001, "MPEG"}, {0x1002, "AC-3"},
     {0x2000, "TYPE_III_UNDEFINED"},
 };
 
 constexpr Named kFunctionCategories[] = {
-    {0x01, "Desktop Speaker"}, {0x02, "Home Theater"},      {0x03, "Microphone"},
-    {0x04, "Headset"},         {0x05, "Telephone"},         {0x06, "Converter"},
-    {0x07, "Voice/Sound Recorder"}, {0x08, "I/O Box"},      {0x09, "Musical Instrument"},
-    {0x0A, "Pro-Audio"},       {0x0B, "Audio/Video"},       {0x0C, "Control Panel"},
+    {0x01, "Desktop Speaker"},
+    {0x02, "Home Theater"},
+    {0x03, "Microphone"},
+    {0x04, "Headset"},
+    {0x05, "Telephone"},
+    {0x06, "Converter"},
+    {0x07, "Voice/Sound Recorder"},
+    {0x08, "I/O Box"},
+    {0x09, "Musical Instrument"},
+    {0x0A, "Pro-Audio"},
+    {0x0B, "Audio/Video"},
+    {0x0C, "Control Panel"},
     {0xFF, "Other"},
 };
 
@@ -108,9 +116,9 @@ const char* findName(std::span<const Named> table, std::uint32_t code, const cha
 
 // Feature unit controls, in bit order (Audio 1.0: one bit each; Audio 2.0: two bits each).
 constexpr const char* kFeatureControls[] = {
-    "Mute",       "Volume",    "Bass",           "Mid",        "Treble",
-    "Graphic Equalizer", "Automatic Gain", "Delay", "Bass Boost", "Loudness",
-    "Input Gain", "Input Gain Pad", "Phase Inverter", "Underflow", "Overflow",
+    "Mute",           "Volume",    "Bass",       "Mid",      "Treble",     "Graphic Equalizer",
+    "Automatic Gain", "Delay",     "Bass Boost", "Loudness", "Input Gain", "Input Gain Pad",
+    "Phase Inverter", "Underflow", "Overflow",
 };
 
 constexpr const char* kAudio20Formats[] = {"PCM", "PCM8", "IEEE_FLOAT", "ALAW", "MULAW"};
@@ -462,8 +470,8 @@ void streamGeneral(ClassDescriptorFields& f, bool audio20) {
         }
         if (formats & 0x80000000u)
             names += names.empty() ? "TYPE_I_RAW_DATA" : ", TYPE_I_RAW_DATA";
-        f.field("Formats:", ProbeFormat("0x%08X", formats) +
-                                (names.empty() ? "" : " (" + names + ")"));
+        f.field("Formats:",
+                ProbeFormat("0x%08X", formats) + (names.empty() ? "" : " (" + names + ")"));
         f.u8("Number Of Channels:", 10);
         f.hex("Channel Config:", d.u32(11), 8);
         f.u8("Channel Names String Index:", 15);

@@ -25,9 +25,10 @@ void decodeDFUFunctional(DescriptorBytes desc, BusProbeDevice& thisDevice) {
     thisDevice.addProperty("DFU Functional Descriptor", "", 2);
     thisDevice.addProperty(
         "bmAttributes:",
-        ProbeFormat("0x%02x (%sDownload, %sUpload, %sManifestation Tolerant, Reserved bits: 0x%02x)",
-                    attributes, (attributes & 1) ? "" : "No ", (attributes & 2) ? "" : "No ",
-                    (attributes & 4) ? "" : "Not ", attributes & ~7u)
+        ProbeFormat(
+            "0x%02x (%sDownload, %sUpload, %sManifestation Tolerant, Reserved bits: 0x%02x)",
+            attributes, (attributes & 1) ? "" : "No ", (attributes & 2) ? "" : "No ",
+            (attributes & 4) ? "" : "Not ", attributes & ~7u)
             .c_str(),
         3);
     thisDevice.addProperty("wDetachTimeout:", ProbeFormat("%u ms", desc.u16(3)).c_str(), 3);
@@ -63,8 +64,8 @@ void decodeCCID(DescriptorBytes desc, BusProbeDevice& thisDevice) {
 }
 
 // Fetches the interface's report descriptor; only a complete answer counts.
-bool readReportDescriptor(UsbDevice& deviceIntf, std::int32_t interfaceNumber,
-                          std::uint16_t length, std::vector<std::uint8_t>& report) {
+bool readReportDescriptor(UsbDevice& deviceIntf, std::int32_t interfaceNumber, std::uint16_t length,
+                          std::vector<std::uint8_t>& report) {
     report.assign(length, 0);
     UsbSetup setup;
     setup.bmRequestType = 0x81; // device-to-host, standard, interface
@@ -110,8 +111,7 @@ void decodeHID(DescriptorBytes desc, BusProbeDevice& thisDevice, UsbDevice& devi
         if (type != kHIDReportDesc || !isinCurrentConfig || length == 0)
             continue;
         std::vector<std::uint8_t> report;
-        if (!readReportDescriptor(deviceIntf, thisDevice.currentInterfaceNumber(), length,
-                                  report))
+        if (!readReportDescriptor(deviceIntf, thisDevice.currentInterfaceNumber(), length, report))
             continue;
         DescriptorBytes reportBytes(report);
         DescriptorDecoder::dump(length, reportBytes, thisDevice, 5);
@@ -286,8 +286,7 @@ private:
             add(kGlobalNames[tag], numberPart(data, signed_), level_);
             return;
         }
-        add(ProbeFormat("Reserved Global Item (tag %u) ", tag), numberPart(data, signed_),
-            level_);
+        add(ProbeFormat("Reserved Global Item (tag %u) ", tag), numberPart(data, signed_), level_);
     }
 
     void localItem(unsigned tag, const ItemData& data) {
@@ -303,8 +302,7 @@ private:
             add(kLocalNames[tag], numberPart(data, signed_), level_);
             return;
         }
-        add(ProbeFormat("Reserved Local Item (tag %u) ", tag), numberPart(data, signed_),
-            level_);
+        add(ProbeFormat("Reserved Local Item (tag %u) ", tag), numberPart(data, signed_), level_);
     }
 
     // Two blanks of indentation per collection level; every value ends with one blank.

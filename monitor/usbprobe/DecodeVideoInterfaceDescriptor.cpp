@@ -51,13 +51,27 @@ constexpr const char* kStreamingHeadings[] = {
 constexpr unsigned kStreamingMPEG4SL = 255;
 
 constexpr const char* kCameraControls[] = {
-    "Scanning Mode",        "Auto-Exposure Mode",   "Auto-Exposure Priority",
-    "Exposure Time (Absolute)", "Exposure Time (Relative)", "Focus (Absolute)",
-    "Focus (Relative)",     "Iris (Absolute)",      "Iris (Relative)",
-    "Zoom (Absolute)",      "Zoom (Relative)",      "PanTilt (Absolute)",
-    "PanTilt (Relative)",   "Roll (Absolute)",      "Roll (Relative)",
-    nullptr,                nullptr,                "Focus, Auto",
-    "Privacy",              "Focus, Simple",        "Window",
+    "Scanning Mode",
+    "Auto-Exposure Mode",
+    "Auto-Exposure Priority",
+    "Exposure Time (Absolute)",
+    "Exposure Time (Relative)",
+    "Focus (Absolute)",
+    "Focus (Relative)",
+    "Iris (Absolute)",
+    "Iris (Relative)",
+    "Zoom (Absolute)",
+    "Zoom (Relative)",
+    "PanTilt (Absolute)",
+    "PanTilt (Relative)",
+    "Roll (Absolute)",
+    "Roll (Relative)",
+    nullptr,
+    nullptr,
+    "Focus, Auto",
+    "Privacy",
+    "Focus, Simple",
+    "Window",
     "Region of Interest",
 };
 
@@ -83,9 +97,8 @@ constexpr const char* kProcessingControls[] = {
     "Contrast, Auto",
 };
 
-constexpr const char* kVideoStandards[] = {"None", "NTSC - 525/60", "PAL - 625/50",
-                                           "SECAM - 625/50", "NTSC - 625/50",
-                                           "PAL - 525/60"};
+constexpr const char* kVideoStandards[] = {"None",           "NTSC - 525/60", "PAL - 625/50",
+                                           "SECAM - 625/50", "NTSC - 625/50", "PAL - 525/60"};
 
 std::string terminalTypeName(std::uint16_t type) {
     switch (type) {
@@ -151,8 +164,7 @@ void controlHeader(ClassDescriptorFields& f) {
     unsigned count = d.u8(11);
     f.field("bInCollection:", ProbeFormat("%u", count));
     for (unsigned i = 0; i < count && 12 + i < f.size(); ++i)
-        f.field(ProbeFormat("baInterfaceNr[%u]:", i + 1).c_str(),
-                ProbeFormat("%u", d.u8(12 + i)));
+        f.field(ProbeFormat("baInterfaceNr[%u]:", i + 1).c_str(), ProbeFormat("%u", d.u8(12 + i)));
 }
 
 void inputTerminal(ClassDescriptorFields& f) {
@@ -243,8 +255,7 @@ void inputHeader(ClassDescriptorFields& f, bool input) {
     unsigned size = d.u8(next);
     f.field("bControlSize:", ProbeFormat("%u", size));
     std::size_t offset = next + 1;
-    for (unsigned i = 0; i < formats && size > 0 && offset + size <= f.size();
-         ++i, offset += size)
+    for (unsigned i = 0; i < formats && size > 0 && offset + size <= f.size(); ++i, offset += size)
         f.hex(ProbeFormat("bmaControls[%u]:", i + 1).c_str(), f.uN(offset, size),
               static_cast<int>(size > 4 ? 8 : size * 2));
 }
@@ -375,8 +386,9 @@ void controlInterface(ClassDescriptorFields& f, unsigned subtype) {
 
 void streamingInterface(ClassDescriptorFields& f, unsigned subtype) {
     const char* heading = subtype < std::size(kStreamingHeadings) ? kStreamingHeadings[subtype]
-                          : subtype == kStreamingMPEG4SL ? "VDC (Streaming) MPEG4-SL Format Descriptor"
-                                                         : nullptr;
+                          : subtype == kStreamingMPEG4SL
+                              ? "VDC (Streaming) MPEG4-SL Format Descriptor"
+                              : nullptr;
     f.heading(heading ? heading : "Unknown SC_VIDEOSTREAMING SubType Descriptor");
     descriptorTypes(f);
     switch (subtype) {

@@ -299,10 +299,9 @@ constexpr UsageName kBatterySystem[] = {
 };
 
 const char* lookup(std::span<const UsageName> table, std::uint32_t usage) {
-    auto it = std::lower_bound(table.begin(), table.end(), usage,
-                               [](const UsageName& entry, std::uint32_t key) {
-                                   return entry.usage < key;
-                               });
+    auto it = std::lower_bound(
+        table.begin(), table.end(), usage,
+        [](const UsageName& entry, std::uint32_t key) { return entry.usage < key; });
     return it != table.end() && it->usage == usage ? it->name : nullptr;
 }
 
