@@ -16,7 +16,6 @@ std::string configuration(const std::string& socketPath) {
     return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
-  <type>system</type>
   <listen>unix:path=)" +
            socketPath + R"(</listen>
   <auth>EXTERNAL</auth>

@@ -1,0 +1,164 @@
+#include "platform/linux/DbusNotificationCenter.h"
+
+#include "common/RVLog.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+namespace moorline {
+
+namespace {
+
+constexpr const char* kBusName = "org.freedesktop.DBus";
+constexpr const char* kBusPath = "/org/freedesktop/DBus";
+
+std::string matchRule() {
+    return std::string("type='signal',path='") + DbusNotificationCenter::kObjectPath +
+           "',interface='" + DbusNotificationCenter::kInterface + "',member='" +
+           DbusNotificationCenter::kMember + "'";
+}
+
+bool fail(std::string* error, const std::string& what) {
+    if (error)
+        *error = what;
+    return false;
+}
+
+} // namespace
+
+std::unique_ptr<DbusNotificationCenter>
+DbusNotificationCenter::connectSystemBus(std::string* error) {
+    try {
+        std::unique_ptr<DbusNotificationCenter> center(
+            new DbusNotificationCenter(sdbus::createSystemBusConnection()));
+        if (!center->subscribe(error))
+            return nullptr;
+        return center;
+    } catch (const sdbus::Error& e) {
+        fail(error, e.getMessage().empty() ? e.what() : e.getMessage());
+        return nullptr;
+    }
+}
+
+DbusNotificationCenter::DbusNotificationCenter(std::unique_ptr<sdbus::IConnection> connection)
+    : connection_(std::move(connection)), emitter_(sdbus::createObject(*connection_, kObjectPath)),
+      bus_(sdbus::createProxy(*connection_, kBusName, kBusPath)) {}
+
+DbusNotificationCenter::~DbusNotificationCenter() {
+    std::lock_guard lock(mutex_);
+    // The match and the objects refer to the connection: release them first.
+    match_.reset();
+    bus_.reset();
+    emitter_.reset();
+}
+
+bool DbusNotificationCenter::subscribe(std::string* error) {
+    try {
+        // Installed synchronously: once this returns, the bus routes matching posts to us.
+        match_ = connection_->addMatch(matchRule(), [this](sdbus::Message& message) {
+            Notification notification;
+            try {
+                bool hasObject = false;
+                std::string object;
+                std::map<std::string, bool> userInfo;
+                message >> notification.name >> hasObject >> object >> userInfo;
+                if (hasObject)
+                    notification.object = object;
+                notification.userInfo = std::move(userInfo);
+            } catch (const sdbus::Error& e) {
+                // Someone else's signal of another shape on our path: ignored.
+                RVLogTagWarn(kRVLogTagMonitor, "Ignoring malformed notification: %s", e.what());
+                return;
+            }
+            observers_.post(notification);
+        });
+        return true;
+    } catch (const sdbus::Error& e) {
+        return fail(error, e.getMessage());
+    }
+}
+
+void DbusNotificationCenter::post(const std::string& name, const std::optional<std::string>& object,
+                                  const UserInfo& userInfo) {
+    std::lock_guard lock(mutex_);
+    try {
+        auto signal = emitter_->createSignal(kInterface, kMember);
+        signal << name << object.has_value() << object.value_or(std::string())
+               << std::map<std::string, bool>(userInfo.begin(), userInfo.end());
+        emitter_->emitSignal(signal);
+    } catch (const sdbus::Error& e) {
+        RVLogTagWarn(kRVLogTagMonitor, "Posting %s failed: %s", name.c_str(), e.what());
+    }
+}
+
+DbusNotificationCenter::Token DbusNotificationCenter::addObserver(const std::string& name,
+                                                                  Handler handler) {
+    return observers_.addObserver(name, std::move(handler));
+}
+
+void DbusNotificationCenter::removeObserver(Token token) {
+    observers_.removeObserver(token);
+}
+
+bool DbusNotificationCenter::flush(std::string* error) {
+    std::lock_guard lock(mutex_);
+    try {
+        // The bus handles one connection's messages in order: its answer comes after it has
+        // routed everything we sent before.
+        std::string id;
+        bus_->callMethod("GetId").onInterface(kBusName).storeResultsTo(id);
+        return true;
+    } catch (const sdbus::Error& e) {
+        return fail(error, e.what());
+    }
+}
+
+bool DbusNotificationCenter::ownName(const std::string& name, std::string* error) {
+    std::lock_guard lock(mutex_);
+    try {
+        connection_->requestName(name);
+        return true;
+    } catch (const sdbus::Error& e) {
+        return fail(error, e.what());
+    }
+}
+
+bool DbusNotificationCenter::isNameOwned(const std::string& name) {
+    std::lock_guard lock(mutex_);
+    try {
+        bool owned = false;
+        bus_->callMethod("NameHasOwner")
+            .onInterface(kBusName)
+            .withArguments(name)
+            .storeResultsTo(owned);
+        return owned;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+int DbusNotificationCenter::fd() const {
+    std::lock_guard lock(mutex_);
+    return connection_->getEventLoopPollData().fd;
+}
+
+short DbusNotificationCenter::events() const {
+    std::lock_guard lock(mutex_);
+    return connection_->getEventLoopPollData().events;
+}
+
+int DbusNotificationCenter::timeoutMs() const {
+    std::lock_guard lock(mutex_);
+    return connection_->getEventLoopPollData().getPollTimeout();
+}
+
+void DbusNotificationCenter::process() {
+    std::lock_guard lock(mutex_);
+    try {
+        while (connection_->processPendingRequest()) {
+        }
+    } catch (const sdbus::Error& e) {
+        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
+    }
+}
+
+} // namespace moorline

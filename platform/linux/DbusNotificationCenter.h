@@ -1,0 +1,71 @@
+#pragma once
+
+#include "common/NotificationCenter.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/PollSource.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace sdbus {
+class IConnection;
+class IObject;
+class IProxy;
+} // namespace sdbus
+
+namespace moorline {
+
+// Distributed notifications as one broadcast signal on the D-Bus system bus: every process
+// that listens receives every post, its own included. The signal is
+//   path /com/varnholt/Moorline, interface com.varnholt.Moorline.Notification, member Post,
+//   arguments (s name, b hasObject, s object, a{sb} userInfo)
+// where hasObject keeps "no object" apart from any string, the empty one included.
+//
+// The connection is serviced by whoever owns the adapter: as a PollSource in a poll loop
+// (wait on fd() for events() up to timeoutMs(), then process()), which is also where observers
+// are called.
+class DbusNotificationCenter : public DistributedNotificationCenter, public PollSource {
+public:
+    static constexpr const char* kObjectPath = "/com/varnholt/Moorline";
+    static constexpr const char* kInterface = "com.varnholt.Moorline.Notification";
+    static constexpr const char* kMember = "Post";
+
+    // A connection to the system bus (DBUS_SYSTEM_BUS_ADDRESS when set), or nullptr with the
+    // reason in error.
+    static std::unique_ptr<DbusNotificationCenter> connectSystemBus(std::string* error = nullptr);
+    ~DbusNotificationCenter() override;
+
+    void post(const std::string& name, const std::optional<std::string>& object = {},
+              const UserInfo& userInfo = {}) override;
+    Token addObserver(const std::string& name, Handler handler) override;
+    void removeObserver(Token token) override;
+
+    // Returns once the bus has handled everything sent so far (a round trip to the bus), so a
+    // short-lived program can post and exit knowing the signal went out.
+    bool flush(std::string* error = nullptr);
+    // Owns a well-known name on the bus; false (with the reason) when it is taken or refused.
+    bool ownName(const std::string& name, std::string* error = nullptr);
+    // Whether some connection owns the name.
+    bool isNameOwned(const std::string& name);
+
+    int fd() const override;
+    short events() const override;
+    int timeoutMs() const override;
+    // Handles everything that is pending, calling observers of received posts.
+    void process() override;
+
+private:
+    explicit DbusNotificationCenter(std::unique_ptr<sdbus::IConnection> connection);
+    bool subscribe(std::string* error);
+
+    mutable std::recursive_mutex mutex_; // sd-bus connections are not thread-safe
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IObject> emitter_; // the sender of our signals
+    std::unique_ptr<sdbus::IProxy> bus_;      // the bus itself (org.freedesktop.DBus)
+    std::unique_ptr<void, std::function<void(void*)>> match_;
+    NotificationCenter observers_;
+};
+
+} // namespace moorline
