@@ -1,0 +1,211 @@
+// The interface controller and the netlink adapter against real links in a private network
+// namespace: a "Wi-Fi" link en0 and a dock adapter en7 whose carrier the other end of a veth
+// pair controls.
+#include "common/MLPaths.h"
+#include "common/NotificationNames.h"
+#include "monitor/network/MLInterfaceController.h"
+#include "platform/fake/FakeStandardDirectories.h"
+#include "platform/linux/LinuxNetworkTools.h"
+#include "platform/linux/NetlinkRoute.h"
+#include "tests/integration/netns/NetnsSandbox.h"
+#include "tests/integration/netns/TestLinks.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace moorline {
+namespace {
+
+constexpr const char* kWifiMac = "a4:83:e7:11:22:33";
+constexpr const char* kDockMac = "00:e0:4c:68:00:01";
+
+// Passes every call to the real adapter and counts the changes it was asked for.
+class CountingTools : public NetworkTools {
+public:
+    explicit CountingTools(NetworkTools& tools) : tools_(tools) {}
+
+    std::optional<std::string> listAllHardwarePorts() override {
+        auto text = tools_.listAllHardwarePorts();
+        if (afterListing) {
+            afterListing();
+        }
+        return text;
+    }
+    std::optional<std::string> interfaceStatus(const std::string& name) override {
+        return tools_.interfaceStatus(name);
+    }
+    bool setAddress(const std::string& name, const std::string& address,
+                    std::string* error) override {
+        ++addressChanges;
+        return tools_.setAddress(name, address, error);
+    }
+    bool setInterfaceUp(const std::string& name, bool up, std::string* error) override {
+        ++upDownChanges;
+        return tools_.setInterfaceUp(name, up, error);
+    }
+
+    int addressChanges = 0;
+    int upDownChanges = 0;
+    std::function<void()> afterListing;
+
+private:
+    NetworkTools& tools_;
+};
+
+std::optional<LinkFacts> kernelLink(const std::string& name) {
+    return NetlinkRoute().link(name, nullptr);
+}
+
+std::vector<LinkFacts> kernelLinks() {
+    return NetlinkRoute().links(nullptr).value_or(std::vector<LinkFacts>{});
+}
+
+void writeOverrides(const std::string& dataDirectory, const Json& overrides) {
+    std::ofstream(dataDirectory + "/" + LinuxNetworkTools::kOverrideFileName) << overrides.dump();
+}
+
+struct Monitor {
+    explicit Monitor(const std::string& root) : directories(root), paths(directories) {}
+
+    // One polling tick as the dock session drives it: refresh, then the update with the link
+    // of the first dock interface deciding auto switch.
+    void tick(bool macCloneOn) {
+        center.post({kMLNotificationNameRefreshing, {}, {}});
+        const bool live =
+            !controller.interfaces().empty() && controller.interfaces()[0]->shouldActive();
+        controller.updateConfiguration(macCloneOn && live, live, live);
+    }
+
+    FakeStandardDirectories directories;
+    MLPaths paths;
+    std::string dataDirectory = paths.configDirectory().value_or("");
+    LinuxNetworkTools adapter{dataDirectory};
+    CountingTools tools{adapter};
+    NotificationCenter center;
+    MLInterfaceController controller{tools, paths, center};
+};
+
+TEST(NetworkNamespace, AutoSwitchAndMacCloneOnRealLinks) {
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        if (!links.addDummy("en0")) {
+            std::printf("note: the kernel has no dummy driver; en0 is a veth end instead\n");
+        }
+        links.setAddress("en0", kWifiMac);
+        links.setUp("en0", true);
+        links.addVeth("en7", "lan7");
+        links.setAddress("en7", kDockMac);
+        links.setUp("en7", true);
+        links.setUp("lan7", true);
+
+        Monitor monitor(root.path());
+        ASSERT_FALSE(monitor.dataDirectory.empty());
+        writeOverrides(monitor.dataDirectory, {{"en0", "Wi-Fi"}, {"en7", "USB 10/100/1000 LAN"}});
+        auto& tools = monitor.tools;
+        auto& controller = monitor.controller;
+
+        // Listed, classified, cloned: en7 carries the Wi-Fi address and Wi-Fi is down.
+        monitor.tick(true);
+        ASSERT_EQ(controller.interfaces().size(), 1u);
+        EXPECT_EQ(controller.interfaces()[0]->interfaceName(), "en7");
+        ASSERT_TRUE(controller.wifiInterface());
+        EXPECT_EQ(controller.wifiInterface()->interfaceName(), "en0");
+        EXPECT_EQ(kernelLink("en7")->address, kWifiMac);
+        EXPECT_FALSE(kernelLink("en0")->up);
+        EXPECT_TRUE(kernelLink("en7")->up);
+        EXPECT_EQ(monitor.adapter.currentAddress("en7"), kWifiMac);
+        EXPECT_EQ(tools.addressChanges, 1);
+
+        // The same inputs again: nothing changes on the links.
+        const auto before = kernelLinks();
+        tools.addressChanges = tools.upDownChanges = 0;
+        monitor.tick(true);
+        monitor.tick(true);
+        EXPECT_EQ(tools.addressChanges + tools.upDownChanges, 0);
+        EXPECT_EQ(kernelLinks(), before);
+
+        // Carrier lost for five refreshes: Wi-Fi up, en7's own address back, one change.
+        links.setUp("lan7", false);
+        for (int tick = 1; tick <= 5; ++tick) {
+            monitor.tick(true);
+            EXPECT_EQ(kernelLink("en0")->up, tick == 5) << "tick " << tick;
+        }
+        monitor.tick(true);
+        EXPECT_EQ(kernelLink("en7")->address, kDockMac);
+        EXPECT_EQ(tools.addressChanges, 1);
+
+        // Renamed away between the listing and its status: the refresh ends there, the
+        // counter stays, one diagnostic line; the next refresh drops the interface.
+        links.setUp("lan7", true);
+        monitor.tick(true);
+        ASSERT_EQ(controller.interfaces().size(), 1u);
+        const auto record = controller.interfaces()[0];
+        const auto count = record->inactiveCount();
+        tools.afterListing = [&] { links.rename("en7", "gone7"); };
+        ::testing::internal::CaptureStdout();
+        monitor.center.post({kMLNotificationNameRefreshing, {}, {}});
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        ASSERT_EQ(controller.interfaces().size(), 1u);
+        EXPECT_EQ(controller.interfaces()[0], record);
+        EXPECT_EQ(record->inactiveCount(), count);
+        tools.afterListing = nullptr;
+        monitor.center.post({kMLNotificationNameRefreshing, {}, {}});
+        EXPECT_TRUE(controller.interfaces().empty());
+    });
+}
+
+TEST(NetworkNamespace, AdapterKeepsAliasesAndReportsRefusals) {
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        links.addDummy("en0");
+        links.addVeth("dockport", "dockpeer");
+        links.setAddress("dockport", kDockMac);
+        links.setUp("dockpeer", true);
+
+        FakeStandardDirectories directories(root.path());
+        MLPaths paths(directories);
+        const std::string data = paths.configDirectory().value_or("");
+        writeOverrides(data, {{"en0", "Wi-Fi"}, {"DOCKPORT", "x"}, {"dockport", "Dock LAN"}});
+
+        std::string aliasFile;
+        {
+            LinuxNetworkTools adapter(data);
+            // en0 is the kernel's own name, so the virtual dock port gets the next free one.
+            const auto listing = adapter.listAllHardwarePorts();
+            ASSERT_TRUE(listing);
+            EXPECT_NE(listing->find("Hardware Port: Dock LAN\nDevice: en1\nEthernet Address: " +
+                                    std::string(kDockMac) + "\n"),
+                      std::string::npos)
+                << *listing;
+            std::string error;
+            EXPECT_TRUE(adapter.setAddress("en1", "A4-83-E7-11-22-33", &error)) << error;
+            EXPECT_EQ(kernelLink("dockport")->address, kWifiMac);
+            EXPECT_TRUE(adapter.setInterfaceUp("en1", true, &error)) << error;
+            EXPECT_NE(adapter.interfaceStatus("en1")->find("\tstatus: active\n"),
+                      std::string::npos);
+
+            // A multicast address is refused by the kernel; bad text and a missing link fail.
+            EXPECT_FALSE(adapter.setAddress("en1", "01:00:5e:00:00:01", &error));
+            EXPECT_FALSE(error.empty());
+            EXPECT_EQ(kernelLink("dockport")->address, kWifiMac);
+            EXPECT_FALSE(adapter.setAddress("en1", "not an address", nullptr));
+            EXPECT_FALSE(adapter.setInterfaceUp("en9", true, nullptr));
+            EXPECT_FALSE(adapter.interfaceStatus("en9"));
+        }
+
+        // A restarted adapter keeps the name even though en0 is now free.
+        links.rename("en0", "wifi0");
+        LinuxNetworkTools restarted(data);
+        EXPECT_NE(restarted.listAllHardwarePorts()->find("Device: en1\n"), std::string::npos);
+        EXPECT_EQ(restarted.currentAddress("en1"), kWifiMac);
+    });
+}
+
+} // namespace
+} // namespace moorline
