@@ -45,10 +45,16 @@ bool isListed(const LinkFacts& link, const HardwarePortPlanner::NameTable& overr
                              lookup(overrides, link.permanentAddress));
 }
 
-// New built-in aliases go first to one wired port (so that it gets en0, the machine's own
-// Ethernet port), then to wireless ports (so that Wi-Fi lands on en0 or en1), then the rest.
+// USB-attached Ethernet (dock adapters) is numbered from en2. Wireless counts as built-in
+// whatever its bus, as it is the machine's Wi-Fi. New built-in aliases go first to one wired
+// port (so that it gets en0, the machine's own Ethernet port), then to wireless ports (so that
+// Wi-Fi lands on en0 or en1), then to the rest.
+bool isDockCandidate(const LinkFacts& link) {
+    return link.device.usb && !link.device.wireless;
+}
+
 int allocationRank(const LinkFacts& link, bool firstWired) {
-    if (link.device.usb) {
+    if (isDockCandidate(link)) {
         return 3;
     }
     if (firstWired) {
@@ -144,7 +150,7 @@ HardwarePortPlanner::Plan HardwarePortPlanner::plan(const std::vector<LinkFacts>
         return allocationRank(*a, a == firstWiredLink) < allocationRank(*b, b == firstWiredLink);
     });
     for (const auto* link : needAlias) {
-        int index = link->device.usb ? kFirstUsbIndex : kFirstBuiltInIndex;
+        int index = isDockCandidate(*link) ? kFirstUsbIndex : kFirstBuiltInIndex;
         while (reserved.count("en" + std::to_string(index))) {
             ++index;
         }

@@ -10,11 +10,11 @@
 namespace moorline {
 
 // Turns the kernel's links into BSD-style hardware ports. Links named en<digits> keep their
-// name; others get a stable alias (built-in ones from en0, USB-attached ones from en2 on) that
-// is kept in the alias table, keyed by permanent address or, without one, by kernel name.
-// Port names come from the override table (kernel name or permanent address), else wireless
-// -> "Wi-Fi", USB-attached -> the USB product string, other wired -> "Ethernet". Virtual links
-// are listed only when the override table names them. Pure: no I/O.
+// name; others get a stable alias (built-in and wireless ones from en0, USB-attached Ethernet
+// from en2 on) that is kept in the alias table, keyed by permanent address or, without one, by
+// kernel name. Port names come from the override table (kernel name or permanent address),
+// else wireless -> "Wi-Fi", USB-attached -> the USB product string, other wired -> "Ethernet".
+// Virtual links are listed only when the override table names them. Pure: no I/O.
 class HardwarePortPlanner {
 public:
     using NameTable = std::map<std::string, std::string>;

@@ -83,6 +83,16 @@ TEST(HardwarePortPlanner, AliasesStayStableAndNewOnesTakeFreeNames) {
     EXPECT_EQ(plan.aliases.at("8c:16:45:00:00:01"), "en0"); // kept for when it returns
 }
 
+TEST(HardwarePortPlanner, UsbWifiIsNumberedAsTheMachinesOwn) {
+    const std::vector<LinkFacts> links{
+        link(2, "enp3s0", "8c:16:45:00:00:01", kPci),
+        link(3, "wlx001122334455", "00:11:22:33:44:55", {true, true, true, "802.11ac NIC"}),
+    };
+    EXPECT_EQ(HardwarePortPlanner::plan(links, {}, {}).ports,
+              (Ports{port("Ethernet", "en0", "8c:16:45:00:00:01", "enp3s0"),
+                     port("Wi-Fi", "en1", "00:11:22:33:44:55", "wlx001122334455")}));
+}
+
 TEST(HardwarePortPlanner, KernelBsdNamesWinOverStoredAliases) {
     const Table stored{{"wlan0", "en0"}, // now taken by a kernel link
                        {"x", "eth0"},    // not a BSD name
