@@ -40,12 +40,9 @@ const Json* childrenOf(const Json& node) {
     return children && children->is_array() && !children->empty() ? children : nullptr;
 }
 
-// Whether a forest stays within the depth and size limits, walked without recursion so that
-// an absurdly deep tree cannot exhaust the stack here either.
-bool withinLimits(const Json& roots) {
-    std::vector<std::pair<const Json*, size_t>> stack;
-    for (const auto& root : roots)
-        stack.emplace_back(&root, 1);
+// Whether a forest (its roots at depth 1 on the stack) stays within the depth and size limits,
+// walked without recursion so that an absurdly deep tree cannot exhaust the stack here either.
+bool withinLimits(std::vector<std::pair<const Json*, size_t>> stack) {
     size_t count = 0;
     while (!stack.empty()) {
         const auto [node, depth] = stack.back();
@@ -199,7 +196,10 @@ std::optional<MLHardwareList> MLVarnholtDockManager::reconstructHardwareList(con
         const Json* roots = member(variant, "UsbTree");
         if (!roots || !roots->is_array())
             continue;
-        if (!withinLimits(*roots)) {
+        std::vector<std::pair<const Json*, size_t>> start;
+        for (const auto& root : *roots)
+            start.emplace_back(&root, 1);
+        if (!withinLimits(std::move(start))) {
             RVLogTagWarn(kRVLogTagMonitor,
                          "Model %s: a variant's tree is too deep or too large; skipped",
                          prototype.modelName.c_str());
@@ -218,7 +218,7 @@ std::vector<MLHardwareRecord> MLVarnholtDockManager::deviceWithSubdevices(std::i
                                                                           bool hasNext,
                                                                           const Json& treeObject) {
     std::vector<MLHardwareRecord> records;
-    if (!withinLimits(Json::array({treeObject})))
+    if (!withinLimits({{&treeObject, 1}}))
         return records;
     flatten(treeObject, position, parent, hasNext, records);
     return records;

@@ -1,0 +1,318 @@
+#include "DockTestSupport.h"
+#include "common/Interface.h"
+#include "common/PropertyList.h"
+#include "monitor/dock/MLVarnholtDockManager.h"
+#include "monitor/dock/MLVarnholtDockStation.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <plist/plist.h>
+#include <unistd.h>
+
+namespace moorline {
+namespace {
+
+using testing_support::busDevice;
+using testing_support::model;
+using testing_support::node;
+namespace fs = std::filesystem;
+
+MLHardwareList entriesOf(const Json& m) {
+    auto entries = MLVarnholtDockManager::reconstructHardwareList(m);
+    EXPECT_TRUE(entries.has_value());
+    return entries.value_or(MLHardwareList{});
+}
+
+// A dock on two buses, shaped like a real USB-C dock: a SuperSpeed hub with the Ethernet
+// adapter and a downstream hub, and a high-speed hub with HID, audio and another hub. The
+// laptop's own devices are mixed in.
+MLBusDeviceList dockBus() {
+    return {
+        busDevice(0x1d6b, 0x0003, 0x02000000), busDevice(0x045e, 0x0941, 0x02100000),
+        busDevice(0x045e, 0x0900, 0x02400000), busDevice(0x045e, 0x0902, 0x02410000),
+        busDevice(0x045e, 0x07c6, 0x02420000), busDevice(0x1d6b, 0x0002, 0x01000000),
+        busDevice(0x045e, 0x0901, 0x01400000), busDevice(0x045e, 0x0903, 0x01410000),
+        busDevice(0x045e, 0x0904, 0x01430000), busDevice(0x045e, 0x0905, 0x01440000),
+    };
+}
+
+Json dockRoots() {
+    return Json::array(
+        {node("0x045e", "0x0900",
+              {node("0x045e", "0x07c6", nullptr, "2"), node("0x045e", "0x0902")}),
+         node("0x045e", "0x0901",
+              {node("0x045e", "0x0904"), node("0x045e", "0x0903"), node("0x045e", "0x0905")})});
+}
+
+TEST(MLVarnholtDockManager, FlattensInPreOrderWithSiblingParentAndChildPositions) {
+    // R with children A and B; A has one child C.
+    const Json r = node("0x0001", "0x0010",
+                        {node("0x0002", "0x0020", {node("0x0003", "0x0030")}),
+                         node("0x0004", "0x0040", nullptr, "3")});
+    const std::vector<MLHardwareRecord> expected = {
+        {1, 0x10, -1, -1, 1, -1},
+        {2, 0x20, 3, 0, 2, -1},
+        {3, 0x30, -1, 1, -1, -1},
+        {4, 0x40, -1, 0, -1, 3},
+    };
+    EXPECT_EQ(MLVarnholtDockManager::deviceWithSubdevices(0, -1, false, r), expected);
+
+    // Roots are siblings; a first child with children of its own and two more after it.
+    const Json roots = Json::array(
+        {node("0x0001", "0x0001",
+              {node("0x0002", "0x0002", {node("0x0003", "0x0003"), node("0x0004", "0x0004")}),
+               node("0x0005", "0x0005"), node("0x0006", "0x0006")}),
+         node("0x0007", "0x0007")});
+    const auto entries = entriesOf(model("M", Json::array({roots})));
+    ASSERT_EQ(entries.size(), 1u);
+    const std::vector<MLHardwareRecord> expectedTree = {
+        {1, 1, 6, -1, 1, -1}, {2, 2, 4, 0, 2, -1},   {3, 3, 3, 1, -1, -1},   {4, 4, -1, 1, -1, -1},
+        {5, 5, 5, 0, -1, -1}, {6, 6, -1, 0, -1, -1}, {7, 7, -1, -1, -1, -1},
+    };
+    EXPECT_EQ(entries[0].records, expectedTree);
+}
+
+TEST(MLVarnholtDockManager, ModelFileValuesFallBackToTheirDefaults) {
+    EXPECT_FALSE(MLVarnholtDockManager::reconstructHardwareList({{"ModelName", "X"}}));
+    EXPECT_FALSE(MLVarnholtDockManager::reconstructHardwareList({{"UsbTree", "not an array"}}));
+    EXPECT_FALSE(MLVarnholtDockManager::reconstructHardwareList(Json::array()));
+
+    const Json m = {
+        {"ModelName", 42},
+        {"IsThunderbolt", "YES"},
+        {"UsbTree",
+         Json::array(
+             {"not a dictionary",
+              {{"NoTree", 1}},
+              {{"UsbTree", Json::array()}},
+              {{"UsbTree", Json::array({
+                               {{"Vid", "0x17eF"}, {"Pid", "0xa391zz"}, {"PortNumber", "3"}},
+                               {{"Vid", "17ef"}, {"Pid", "0x"}, {"PortNumber", ""}},
+                               {{"Vid", 0x17ef}, {"Pid", "x"}, {"PortNumber", "abc"}},
+                               {{"Vid", "0xFFFFFFFFF"}, {"PortNumber", 3}, {"Subdevice", "none"}},
+                               "a node that is not a dictionary",
+                           })}}})}};
+    const auto entries = entriesOf(m);
+    ASSERT_EQ(entries.size(), 2u); // the variants without a tree array are skipped
+    EXPECT_EQ(entries[0].modelName, "");
+    EXPECT_FALSE(entries[0].isThunderbolt);
+    EXPECT_TRUE(entries[0].records.empty());
+    const std::vector<MLHardwareRecord> expected = {
+        {0x17ef, 0xa391, 1, -1, -1, 3}, {0xef, 0, 2, -1, -1, -1}, {0, 0, 3, -1, -1, 0},
+        {0xFFFFFFFF, 0, 4, -1, -1, -1}, {0, 0, -1, -1, -1, -1},
+    };
+    EXPECT_EQ(entries[1].records, expected);
+    EXPECT_TRUE(entriesOf({{"IsThunderbolt", 1}, {"UsbTree", Json::array()}}).empty());
+    EXPECT_TRUE(
+        MLVarnholtDockManager::reconstructHardwareList(
+            {{"IsThunderbolt", 1}, {"UsbTree", Json::array({{{"UsbTree", Json::array()}}})}})
+            ->at(0)
+            .isThunderbolt);
+}
+
+TEST(MLVarnholtDockManager, AbsurdTreesAreSkippedWithoutHarmingTheirNeighbours) {
+    // Built and handed over by moving: copying a tree this deep would itself recurse deeply.
+    Json deep = node("0x0001", "0x0001");
+    for (int i = 0; i < 100000; ++i) {
+        Json parent = node("0x0001", "0x0001");
+        parent["Subdevice"] = Json::array();
+        parent["Subdevice"].push_back(std::move(deep));
+        deep = std::move(parent);
+    }
+    Json wide = Json::array();
+    for (size_t i = 0; i <= MLVarnholtDockManager::kMaxRecordsPerVariant; ++i)
+        wide.push_back(node("0x0002", "0x0002"));
+    Json m = {{"ModelName", "Dock"}, {"UsbTree", Json::array()}};
+    m["UsbTree"].push_back({{"UsbTree", Json::array()}});
+    m["UsbTree"][0]["UsbTree"].push_back(std::move(deep));
+    m["UsbTree"].push_back({{"UsbTree", Json::array({node("0x0001", "0x0001", wide)})}});
+    m["UsbTree"].push_back({{"UsbTree", dockRoots()}});
+    const auto entries = entriesOf(m);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].records.size(), 7u);
+    EXPECT_NE(MLVarnholtDockManager::dockContainsInDevices(dockBus(), entries), nullptr);
+}
+
+TEST(MLVarnholtDockManager, RecognisesTheDockAndLinksTheMatchedDevicesToTheStation) {
+    const auto bus = dockBus();
+    const auto station = MLVarnholtDockManager::dockContainsInDevices(
+        bus, entriesOf(model("Surface Dock", Json::array({dockRoots()}))));
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->modelName(), "Surface Dock");
+    std::vector<std::uint32_t> locations;
+    for (const auto& device : station->devices()) {
+        locations.push_back(device->location());
+        EXPECT_EQ(device->dockStation(), station);
+    }
+    EXPECT_EQ(locations, (std::vector<std::uint32_t>{0x02400000, 0x02420000, 0x02410000, 0x01400000,
+                                                     0x01430000, 0x01410000, 0x01440000}));
+    EXPECT_EQ(bus[0]->dockStation(), nullptr); // not part of the dock
+
+    auto partial = dockBus();
+    partial.erase(partial.begin() + 9); // the audio device is missing
+    EXPECT_EQ(MLVarnholtDockManager::dockContainsInDevices(
+                  partial, entriesOf(model("Surface Dock", Json::array({dockRoots()})))),
+              nullptr);
+}
+
+TEST(MLVarnholtDockManager, PortNumbersAndVariantsDecideWhichEntryMatches) {
+    // Two variants of one model: the second one is present on the bus.
+    const Json absent = Json::array({node("0x045e", "0x0900", {node("0x045e", "0x9999")})});
+    MLHardwareList list = entriesOf(model("Two Variants", Json::array({absent, dockRoots()})));
+    const auto wrongPort =
+        Json::array({node("0x045e", "0x0900", {node("0x045e", "0x07c6", nullptr, "3")})});
+    // Earlier entries win; a wrong port keeps the first model from matching.
+    MLHardwareList ordered = entriesOf(model("Port 3", Json::array({wrongPort})));
+    ordered.insert(ordered.end(), list.begin(), list.end());
+    auto station = MLVarnholtDockManager::dockContainsInDevices(dockBus(), ordered);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->modelName(), "Two Variants");
+    EXPECT_EQ(station->devices().size(), 7u);
+
+    // Both variants present: the earlier one is taken.
+    const Json small = Json::array({node("0x045e", "0x0901", {node("0x045e", "0x0905")})});
+    station = MLVarnholtDockManager::dockContainsInDevices(
+        dockBus(), entriesOf(model("Small First", Json::array({small, dockRoots()}))));
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->devices().size(), 2u);
+}
+
+TEST(MLVarnholtDockManager, ThunderboltDocksAreMatchedBelowTheirFirstNode) {
+    // The controller node is not on the USB bus; its three children hang off root ports.
+    const Json tb = Json::array(
+        {node("0x8086", "0x15d3",
+              {node("0x045e", "0x0941"), node("0x045e", "0x0900", {node("0x045e", "0x07c6")}),
+               node("0x045e", "0x0901")})});
+    MLHardwareList list = entriesOf(model("Empty", Json::array({Json::array()})));
+    const auto single =
+        entriesOf(model("TB Single", Json::array({Json::array({node("0x045e", "0x0900")})}), true));
+    list.insert(list.end(), single.begin(), single.end());
+    const auto dock = entriesOf(model("TB Dock", Json::array({tb}), true));
+    list.insert(list.end(), dock.begin(), dock.end());
+
+    const auto station = MLVarnholtDockManager::dockContainsInDevices(dockBus(), list);
+    ASSERT_NE(station, nullptr);
+    EXPECT_EQ(station->modelName(), "TB Dock");
+    EXPECT_EQ(station->devices().size(), 4u);
+
+    // Without the Thunderbolt mark the controller node must be on the bus, and is not.
+    EXPECT_EQ(MLVarnholtDockManager::dockContainsInDevices(
+                  dockBus(), entriesOf(model("USB", Json::array({tb})))),
+              nullptr);
+}
+
+TEST(MLVarnholtDockManager, OneDeviceCanSatisfyTwoIdenticalNodes) {
+    const Json roots = Json::array(
+        {node("0x045e", "0x0901", {node("0x045e", "0x0904"), node("0x045e", "0x0904")})});
+    const auto station = MLVarnholtDockManager::dockContainsInDevices(
+        dockBus(), entriesOf(model("Twins", Json::array({roots}))));
+    ASSERT_NE(station, nullptr);
+    ASSERT_EQ(station->devices().size(), 3u);
+    EXPECT_EQ(station->devices()[1], station->devices()[2]);
+}
+
+TEST(MLVarnholtDockManager, ChainMatchingRejectsRecordsThatDoNotPointForward) {
+    const std::vector<MLHardwareRecord> loop = {{0x045e, 0x0900, 0, -1, -1, -1}};
+    EXPECT_TRUE(MLVarnholtDockManager::isDevice(dockBus(), nullptr, 0, loop).empty());
+    EXPECT_TRUE(MLVarnholtDockManager::isDevice(dockBus(), nullptr, 5, loop).empty());
+}
+
+TEST(MLVarnholtDockStation, UniqueNameNeedsTheInterface) {
+    MLHardwareEntry entry;
+    entry.modelName = "HV3100A";
+    const auto station = MLVarnholtDockStation::initWithInfo(entry, {});
+    EXPECT_EQ(station->uniqueDockStation(), std::nullopt);
+    station->setInterface(std::make_shared<Interface>("ac:de:48:00:11:22", "en5"));
+    EXPECT_EQ(station->uniqueDockStation(), "HV3100A-ACDE48001122");
+    EXPECT_EQ(station->dockName(), std::nullopt);
+}
+
+class ModelDirectoryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("moorline-models-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write(const std::string& name, const std::string& bytes) {
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+    }
+    void writeXml(const std::string& name, const Json& m) {
+        write(name + ".plist", toXmlPropertyList(m).value());
+    }
+    void writeBinary(const std::string& name, const Json& m) {
+        const std::string xml = toXmlPropertyList(m).value();
+        plist_t root = nullptr;
+        plist_from_xml(xml.data(), static_cast<uint32_t>(xml.size()), &root);
+        char* bin = nullptr;
+        uint32_t length = 0;
+        plist_to_bin(root, &bin, &length);
+        write(name + ".plist", std::string(bin, length));
+        plist_free(root);
+        free(bin);
+    }
+    std::vector<std::string> modelNames(const MLVarnholtDockManager& manager) {
+        std::vector<std::string> names;
+        for (const auto& entry : *manager.VarnholtHardwareList())
+            names.push_back(entry.modelName);
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ModelDirectoryTest, LoadsTheModelsTheIndexNamesInItsOrder) {
+    writeBinary("B", model("Binary", Json::array({dockRoots(), dockRoots()})));
+    writeXml("A", model("Xml", Json::array({dockRoots()})));
+    writeXml("secret", model("Outside", Json::array({dockRoots()})));
+    write("Broken.plist", "<?xml version=\"1.0\"?><plist><dict><key>");
+    write("info.txt",
+          "2024.05.01\r\nB\r\n\nMissing\nBroken\n../" + dir_.filename().string() + "/secret\nA");
+    MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(dir_.string()));
+    EXPECT_EQ(modelNames(manager), (std::vector<std::string>{"Binary", "Binary", "Xml"}));
+}
+
+TEST_F(ModelDirectoryTest, ReloadReplacesTheListAsAWhole) {
+    write("info.txt", "2024.05.01\n");
+    MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(dir_.string()));
+    const auto before = manager.VarnholtHardwareList();
+    EXPECT_TRUE(before->empty());
+    EXPECT_EQ(MLVarnholtDockManager::dockContainsInDevices(dockBus(), manager), nullptr);
+
+    writeXml("Dock", model("Dock", Json::array({dockRoots()})));
+    write("info.txt", "2024.06.01\nDock\n");
+    manager.reloadModels();
+    EXPECT_TRUE(before->empty()); // a holder of the old list keeps it unchanged
+    ASSERT_NE(MLVarnholtDockManager::dockContainsInDevices(dockBus(), manager), nullptr);
+
+    fs::remove(dir_ / "info.txt");
+    manager.reloadModels();
+    EXPECT_TRUE(manager.VarnholtHardwareList()->empty());
+}
+
+TEST_F(ModelDirectoryTest, SampleDatabaseIsInstalledOnlyWhereNoneExists) {
+    const fs::path source = dir_ / "source", target = dir_ / "target";
+    fs::create_directories(source);
+    fs::create_directories(target);
+    std::ofstream(source / "info.txt") << "2024.05.01\nDock\n";
+    std::ofstream(source / "Dock.plist")
+        << toXmlPropertyList(model("Dock", Json::array({dockRoots()}))).value();
+    const MLVarnholtDockManager::Location location{(target / "info.txt").string(), target.string()};
+    ASSERT_TRUE(MLVarnholtDockManager::installSampleDatabaseIfMissing(source.string(), location));
+    MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(target.string()));
+    EXPECT_EQ(modelNames(manager), std::vector<std::string>{"Dock"});
+
+    std::ofstream(target / "info.txt") << "2030.01.01\n";
+    EXPECT_TRUE(MLVarnholtDockManager::installSampleDatabaseIfMissing(source.string(), location));
+    manager.reloadModels();
+    EXPECT_TRUE(manager.VarnholtHardwareList()->empty()); // the newer database stays
+}
+
+} // namespace
+} // namespace moorline
