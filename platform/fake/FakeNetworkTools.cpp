@@ -71,6 +71,9 @@ std::optional<std::string> FakeNetworkTools::listAllHardwarePorts() {
 
 std::optional<std::string> FakeNetworkTools::interfaceStatus(const std::string& name) {
     ++statusCount_;
+    if (statusScripted_) {
+        return statusText_;
+    }
     const auto* link = find(name);
     if (!link) {
         return std::nullopt;

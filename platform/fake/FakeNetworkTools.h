@@ -35,6 +35,11 @@ public:
     // Replaces the generated listing with fixed text (none: the listing fails); reset() clears.
     void setListingText(std::optional<std::string> text);
     void resetListingText();
+    // Replaces every generated status with fixed text (none: no such interface).
+    void setStatusText(std::optional<std::string> text) {
+        statusScripted_ = true;
+        statusText_ = std::move(text);
+    }
     // Address changes on this interface are refused, as a kernel refuses an address.
     void refuseAddresses(const std::string& device, bool refuse = true);
     // Called after every listing, before it is returned: lets a test change the interfaces
@@ -60,6 +65,8 @@ private:
     std::set<std::string> refusing_;
     bool scripted_ = false;
     std::optional<std::string> listingText_;
+    bool statusScripted_ = false;
+    std::optional<std::string> statusText_;
     std::function<void()> afterListing_;
     std::vector<std::string> operations_;
     int listingCount_ = 0;
