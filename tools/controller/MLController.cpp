@@ -11,7 +11,7 @@
 namespace moorline {
 
 MLController::MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
-                           DistributedNotificationCenter& center)
+                           DistributedNotificationCenter* center)
     : arguments_(std::move(arguments)), store_(store), center_(center) {}
 
 bool MLController::runInstalling(const Json& /*object*/) {
@@ -46,7 +46,8 @@ bool MLController::runInstalling(const Json& /*object*/) {
             store_.setBool(given->second == "on" || given->second == "true", option.settingsKey);
     }
     store_.synchronize();
-    center_.post(kMLNotificationNameDidChangedMainMenuOption);
+    if (center_)
+        center_->post(kMLNotificationNameDidChangedMainMenuOption);
     return true;
 }
 

@@ -14,9 +14,10 @@ class MLConfigurationManager;
 // the settings file and announces the change.
 class MLController {
 public:
-    // arguments: the whole command line, program name first.
+    // arguments: the whole command line, program name first. center: none when the bus cannot
+    // be reached, and the change then goes unannounced.
     MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
-                 DistributedNotificationCenter& center);
+                 DistributedNotificationCenter* center);
 
     // True when the settings were written; false, with nothing written, when an option had a
     // bad value or no value. The object is not used.
@@ -28,7 +29,7 @@ public:
 private:
     std::vector<std::string> arguments_;
     MLConfigurationManager& store_;
-    DistributedNotificationCenter& center_;
+    DistributedNotificationCenter* center_;
 };
 
 } // namespace moorline

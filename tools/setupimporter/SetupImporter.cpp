@@ -54,7 +54,7 @@ constexpr Mapping kMappings[] = {
 
 } // namespace
 
-SetupImporter::SetupImporter(MLConfigurationManager& store, DistributedNotificationCenter& center,
+SetupImporter::SetupImporter(MLConfigurationManager& store, DistributedNotificationCenter* center,
                              std::string setupPath)
     : store_(store), center_(center), setupPath_(std::move(setupPath)) {}
 
@@ -89,18 +89,22 @@ std::optional<Json> SetupImporter::readSetupFile() const {
     return MLINIParser().parseINIFile(file.stream(), setupPath_.c_str());
 }
 
-void SetupImporter::run(const std::string& userName) {
-    if (userName != "root") {
-        ::syslog(LOG_NOTICE, "permission denied");
-        return;
-    }
+bool SetupImporter::permitted(const std::string& userName) {
+    if (userName == "root")
+        return true;
+    ::syslog(LOG_NOTICE, "permission denied");
+    return false;
+}
+
+void SetupImporter::run() {
     const std::optional<Json> setupValues = readSetupFile();
     store_.reload();
     if (setupValues)
         for (const auto& [key, value] : settingsFrom(*setupValues))
             store_.setValue(value, key);
     store_.synchronize();
-    center_.post(kMLNotificationNameDidChangedMainMenuOption);
+    if (center_)
+        center_->post(kMLNotificationNameDidChangedMainMenuOption);
 }
 
 std::string processUserName() {

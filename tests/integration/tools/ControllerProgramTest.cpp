@@ -1,0 +1,98 @@
+#include "tests/integration/tools/ToolsFixture.h"
+
+#include <sys/stat.h>
+
+namespace moorline::test {
+namespace {
+
+using ControllerProgram = ToolsFixture;
+
+TEST_F(ControllerProgram, SeparateFormOnAMissingFileCreatesTheReducedStore) {
+    const auto result =
+        run("Moorline_Controller", {"-IsAutoSwitchEnabled", "false", "-IsMacCloneEnabled", "true"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(settings(), (Json{{"ShowEnableAutoSwitch", true},
+                                {"ShowEnableMacClone", true},
+                                {"EnableAutoSwitch", false},
+                                {"EnableMacClone", true}}));
+    struct stat info {};
+    ASSERT_EQ(::stat(settingsPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & S_IWOTH, 0u) << "the settings file must not be world-writable";
+    EXPECT_EQ(posts(), std::vector<Notification>{changed()});
+}
+
+TEST_F(ControllerProgram, AppliesOptionsOverTheExistingSettings) {
+    const Json before{{"EnableAutoSwitch", true}, {"EnableMacClone", true},
+                      {"LogServerPort", 9999},    {"AutoUploadLog", false},
+                      {"LogHost", "127.0.0.1"},   {"kUserDefaultsKeyIsAppLaunched", true}};
+    struct Case {
+        std::vector<std::string> arguments;
+        Json changes;
+    };
+    const std::vector<Case> cases{
+        {{"--h=192.168.10.20", "--l=on"}, {{"LogHost", "192.168.10.20"}, {"AutoUploadLog", true}}},
+        // The menu switches hide the items without touching the features themselves.
+        {{"-s", "off", "--c=off"},
+         {{"ShowEnableAutoSwitch", false}, {"ShowEnableMacClone", false}}},
+        {{"--IsMacCloneEnabled=false", "-unknown", "x", "-l", "off"},
+         {{"EnableMacClone", false}, {"AutoUploadLog", false}}},
+        // A repeated option takes its last value.
+        {{"-IsAutoSwitchEnabled", "true", "-IsAutoSwitchEnabled", "false"},
+         {{"EnableAutoSwitch", false}}},
+        // Nothing to change still rewrites the file and announces it.
+        {{}, Json::object()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        writeSettings(before);
+        const auto result = run("Moorline_Controller", c.arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.output + result.error, "");
+        Json expected = before;
+        expected.update(c.changes);
+        EXPECT_EQ(settings(), expected);
+        EXPECT_EQ(posts(), std::vector<Notification>{changed()});
+    }
+}
+
+TEST_F(ControllerProgram, RejectedOptionsPrintUsageAndWriteNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output;
+    };
+    const std::vector<Case> cases{
+        {{"--h=10.0.0.256", "--l=on"}, ""},
+        {{"-h", "10.0.0"}, ""},
+        {{"-h", "10a0b0c1", "-s", "off"}, ""},
+        {{"-l", "yes"}, "[Alert] yes\n"},
+        {{"--s=On"}, "[Alert] On\n"},
+        {{"-IsAutoSwitchEnabled", "True"}, "[Alert] True\n"},
+        {{"-IsMacCloneEnabled", "true", "--IsAutoSwitchEnabled=on"}, "[Alert] on\n"},
+        // A separate option with no value after it.
+        {{"-s", "off", "-IsMacCloneEnabled"}, ""},
+    };
+    writeSettings(Json{{"EnableAutoSwitch", true}, {"ShowEnableAutoSwitch", true}});
+    const std::string before = settingsBytes();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        const auto result = run("Moorline_Controller", c.arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(result.error, usageText());
+        EXPECT_EQ(settingsBytes(), before);
+        EXPECT_TRUE(posts().empty());
+    }
+}
+
+TEST_F(ControllerProgram, RejectedOptionsCreateNoSettingsFile) {
+    const auto result = run("Moorline_Controller", {"-l", "maybe"});
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.error, usageText());
+    EXPECT_FALSE(settings());
+    EXPECT_TRUE(posts().empty());
+}
+
+} // namespace
+} // namespace moorline::test
