@@ -1,4 +1,5 @@
 #include "platform/linux/DrmDisplayRegistry.h"
+#include "platform/linux/DrmChangeMonitor.h"
 
 #include "EdidTestData.h"
 #include "tests/support/TempDir.h"
@@ -119,4 +120,13 @@ TEST(DrmDisplayRegistry, ConnectorTypes) {
         EXPECT_EQ(DrmDisplayRegistry::signalTypeOfConnector(c.name), c.signal) << c.name;
         EXPECT_EQ(DrmDisplayRegistry::isBuiltInConnector(c.name), c.builtIn) << c.name;
     }
+}
+
+TEST(DrmChangeMonitor, RecognisesDrmUevents) {
+    using namespace std::string_view_literals;
+    EXPECT_TRUE(DrmChangeMonitor::isDrmEvent(
+        "change@/devices/pci0000:00/0000:00:02.0/drm/card0\0ACTION=change\0SUBSYSTEM=drm\0HOTPLUG=1"sv));
+    EXPECT_FALSE(DrmChangeMonitor::isDrmEvent("add@/devices/usb1\0ACTION=add\0SUBSYSTEM=usb"sv));
+    EXPECT_FALSE(DrmChangeMonitor::isDrmEvent("SUBSYSTEM=drmx"sv));
+    EXPECT_FALSE(DrmChangeMonitor::isDrmEvent(""sv));
 }
