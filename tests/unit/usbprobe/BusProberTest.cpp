@@ -1,0 +1,281 @@
+#include "UsbTestSupport.h"
+
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace moorline {
+namespace {
+
+using test::findChild;
+using test::loadBus;
+using test::RecordingListener;
+
+// Probes a recorded bus once (forced) with the given user defaults set to YES.
+struct Probe {
+    explicit Probe(const RecordedBus& bus, std::set<std::string> defaults = {})
+        : host(bus), defaults(std::move(defaults)) {
+        prober =
+            BusProber::initWithListener(&listener, devices, host, [this](const std::string& key) {
+                return this->defaults.count(key) > 0;
+            });
+    }
+    const BusProbeDevice& at(std::uint32_t locationID) const {
+        for (const auto& device : devices)
+            if (device.locationID() == locationID)
+                return device;
+        throw std::out_of_range("no device");
+    }
+
+    ReplayUsbHost host;
+    std::set<std::string> defaults;
+    RecordingListener listener;
+    BusProbeDeviceList devices;
+    std::unique_ptr<BusProber> prober;
+};
+
+std::vector<std::string> topLevelNames(const BusProbeDevice& device) {
+    std::vector<std::string> names;
+    for (const auto& child : device.rootNode().children())
+        names.push_back(child.name());
+    return names;
+}
+
+TEST(BusProber, SampleDockTreesCarryTheKeysOthersRead) {
+    Probe probe(loadBus("resources/buses/sample-dock.json"));
+    probe.prober->refreshData(true);
+    EXPECT_EQ(probe.listener.calls, 1);
+    ASSERT_EQ(probe.devices.size(), 8u);
+
+    const BusProbeDevice& hub = probe.at(0x02400000);
+    EXPECT_EQ(hub.deviceName(), "Super Speed device @ 3 (0x02400000): "
+                                ".............................................");
+    EXPECT_EQ(hub.deviceDescription(), "Hub device: \"Surface Dock USB3Hub\"");
+    EXPECT_EQ(hub.speed(), 3);
+    EXPECT_EQ(hub.vendorID(), 0x045Eu);
+    EXPECT_EQ(hub.productID(), 0x0900u);
+    EXPECT_EQ(hub.usbRelease(), 0x0310);
+    EXPECT_EQ(hub.portInfo(), 0x1Au);
+    EXPECT_EQ(
+        topLevelNames(hub),
+        (std::vector<std::string>{
+            "Port Information:", "Number Of Endpoints (includes EP0):", "Device Descriptor",
+            "BOS Descriptor", "Configuration Descriptor (current config)", "Hub Descriptor"}));
+    EXPECT_EQ(hub.descriptionForName("Device Class:"), "Device Class:   9   (Hub)\n");
+    EXPECT_EQ(hub.descriptionForName("device vendorid/productid:"),
+              "Device VendorID/ProductID:   0x045E/0x0900   (Microsoft Corp.)\n");
+    EXPECT_EQ(hub.descriptionForName("Device Removable (byte):"),
+              "Device Removable (byte):   0x6\n");
+    EXPECT_EQ(hub.descriptionForName("ContainerID:"),
+              "ContainerID:   7c80d9ea-a1df-1b49-a90f-ce61c495b84d\n");
+    EXPECT_EQ(findChild(hub.rootNode(), "Port Information:")->stringRepresentationOfValues(0),
+              "Not Captive\nAttached to Root Hub\nExternal Device\nConnected\nEnabled\n");
+
+    // The Ethernet adapter: two configurations, the first current; endpoint totals count the
+    // largest alternate setting of each interface.
+    const BusProbeDevice& nic = probe.at(0x02420000);
+    EXPECT_EQ(nic.deviceDescription(), "Composite device: \"Surface Dock GigE\"");
+    EXPECT_EQ(nic.descriptionForName("Serial Number String:"),
+              "Serial Number String:   6 \"000001000000\"\n");
+    EXPECT_EQ(test::childLines(*findChild(nic.rootNode(), "Number Of Endpoints (includes EP0):")),
+              (std::vector<std::string>{"Total Endpoints for Configuration 1 (current):=4",
+                                        "Total Endpoints for Configuration 2 :=4"}));
+    EXPECT_EQ(nic.descriptionForName("Interface Class:"),
+              "Interface Class:   255   (Vendor-specific)"
+              "Interface Class:   2   (Communications-Control)"
+              "Interface Class:   10   (Communications-Data)"
+              "Interface Class:   10   (Communications-Data)\n");
+    EXPECT_NE(findChild(nic.rootNode(), "Configuration Descriptor"), nullptr);
+
+    // The USB 2.0 companion at high speed: hub descriptor, qualifier and the other-speed
+    // configuration the qualifier announces.
+    const BusProbeDevice& companion = probe.at(0x01400000);
+    EXPECT_EQ(topLevelNames(companion),
+              (std::vector<std::string>{
+                  "Port Information:", "Number Of Endpoints (includes EP0):", "Device Descriptor",
+                  "Configuration Descriptor (current config)", "Hub Descriptor",
+                  "Device Qualifier Descriptor", "Other Speed Configuration Descriptor"}));
+    EXPECT_EQ(companion.descriptionForName("Device Protocol:"),
+              "Device Protocol:   2   (High Speed Multiple Transaction Translators)\n");
+    EXPECT_EQ(companion.descriptionForName("Hub Characteristics:"),
+              "Hub Characteristics:   0xe4 (Gang switched compound hub with global overcurrent "
+              "protection)\n");
+
+    // The card reader's configuration has a string.
+    const BusProbeDevice& reader = probe.at(0x02411000);
+    EXPECT_EQ(reader.descriptionForName("Configuration Descriptor (current config): "
+                                        "......................"),
+              "Configuration Descriptor (current config): ......................   "
+              "\"CARD READER\"\n");
+    EXPECT_EQ(reader.descriptionForName("MaxPower:"), "MaxPower:   800 mA\n");
+
+    // Full-speed audio function with HID: no BOS, no qualifier.
+    const BusProbeDevice& audio = probe.at(0x01440000);
+    EXPECT_EQ(audio.deviceName().substr(0, 35), "Full Speed device @ 8 (0x01440000):");
+    EXPECT_EQ(audio.descriptionForName("Product String:"),
+              "Product String:   2 \"Surface Dock\"\n");
+    EXPECT_EQ(audio.descriptionForName("Device Qualifier Descriptor"), "\n");
+}
+
+TEST(BusProber, CompositeDevicesWithAndWithoutProductString) {
+    Probe probe(loadBus("tests/fixtures/usb/composite.json"));
+    probe.prober->refreshData(true);
+    ASSERT_EQ(probe.devices.size(), 2u);
+    const BusProbeDevice& named = probe.devices[0];
+    EXPECT_EQ(named.deviceDescription(), "Miscellaneous/Common Class device: \"Composite Camera\"");
+    EXPECT_EQ(named.descriptionForName("Interface Association"),
+              "Interface Association   Video/Interface Collection\n");
+    EXPECT_EQ(named.descriptionForName("Function String"), "Function String   3 \"Camera\"\n");
+    // The qualifier's class nodes have no colon and never answer the device's keys.
+    EXPECT_EQ(named.descriptionForName("Device Class:"), "Device Class:   239   (Miscellaneous)\n");
+    EXPECT_EQ(named.descriptionForName("Device Class"), "Device Class   239   (Miscellaneous)\n");
+
+    const BusProbeDevice& anonymous = probe.devices[1];
+    EXPECT_EQ(anonymous.deviceDescription(),
+              "Miscellaneous/Common Class device from unknown vendor");
+    EXPECT_EQ(anonymous.descriptionForName("Product String:"), "Product String:   0 (none)\n");
+}
+
+TEST(BusProber, FailuresEndAsTextsAndTheDeviceStaysListed) {
+    Probe probe(loadBus("tests/fixtures/usb/edge-cases.json"));
+    probe.prober->refreshData(true);
+    ASSERT_EQ(probe.devices.size(), 6u);
+
+    const BusProbeDevice& suspended = probe.at(0x03100000);
+    EXPECT_EQ(suspended.deviceDescription(), "Sleeping Keyboard (Device is suspended)");
+    EXPECT_EQ(
+        topLevelNames(suspended),
+        (std::vector<std::string>{"Port Information:", "Number Of Endpoints (includes EP0):"}));
+    EXPECT_EQ(suspended.vendorID(), 0xFFFFFFFFu);
+
+    const BusProbeDevice& silent = probe.at(0x03200000);
+    EXPECT_EQ(silent.deviceDescription(),
+              "Silent Device (did not respond to inquiry - kIOReturnNotResponding (0xe00002ed))");
+    EXPECT_EQ(topLevelNames(silent).size(), 2u);
+
+    const BusProbeDevice& speedless = probe.at(0x03300000);
+    EXPECT_EQ(speedless.deviceName().substr(0, 20), "Low Speed device @ 4");
+    EXPECT_EQ(speedless.speed(), 255);
+    EXPECT_EQ(speedless.deviceDescription(), "Vendor-specific device from unknown vendor");
+
+    // The 4-byte header fails, the 8-byte read works: one error node, then the section.
+    const BusProbeDevice& stubborn = probe.at(0x03400000);
+    EXPECT_EQ(stubborn.descriptionForName("Configuration Descriptor"),
+              "Configuration Descriptor   Device gave an error kIOUSBPipeStalled (0xe000404f) when "
+              "asked for first 4 bytes of descriptor\n");
+    EXPECT_EQ(stubborn.descriptionForName("Configuration Descriptor (current config)"),
+              "Configuration Descriptor (current config)   \n");
+    EXPECT_EQ(stubborn.descriptionForName("Interface Class:"), "Interface Class:   3   (HID)\n");
+
+    const BusProbeDevice& grumbling = probe.at(0x03500000);
+    EXPECT_EQ(
+        grumbling.deviceDescription(),
+        "Grumbling Device - Gave an error getting descriptor - kIOReturnOverrun (0xe00002e8)");
+    EXPECT_EQ(grumbling.vendorID(), 0x045Eu);
+
+    const BusProbeDevice& portless = probe.at(0x03600000);
+    EXPECT_EQ(portless.descriptionForName("Port Information:"),
+              "Port Information:   kIOReturnTimeout (0xe00002d6)\n");
+    EXPECT_EQ(portless.portInfo(), 0xFFFFFFFFu);
+    EXPECT_EQ(portless.descriptionForName("Got error from GetNumberOfConfigurations"),
+              "Got error from GetNumberOfConfigurations   (0xe00002d6)(kIOReturnTimeout)\n");
+}
+
+TEST(BusProber, SuspendedDeviceIsResumedForProbingWhenAllowed) {
+    RecordedBus bus = loadBus("tests/fixtures/usb/edge-cases.json");
+    bus.devices.resize(1);
+    Probe probe(bus, {"BusProbeSuspended"});
+    probe.prober->refreshData(true);
+    ASSERT_EQ(probe.devices.size(), 1u);
+    EXPECT_EQ(probe.devices[0].deviceDescription(),
+              "Composite device: \"Sleeping Keyboard\" (Suspended)");
+    // Suspended again afterwards: the next probe finds it suspended as before.
+    UsbHost::DeviceList devices;
+    probe.host.devices(devices);
+    std::uint32_t portInfo = 0;
+    devices[0]->getUSBDeviceInformation(portInfo);
+    EXPECT_TRUE(portInfo & kUSBPortSuspended);
+
+    // A device that refuses to resume keeps the suspended description.
+    bus.devices[0].suspendStatus = kIOReturnNotResponding;
+    Probe refusing(bus, {"BusProbeSuspended"});
+    refusing.prober->refreshData(true);
+    EXPECT_EQ(refusing.devices[0].deviceDescription(), "Sleeping Keyboard (Device is suspended)");
+}
+
+TEST(BusProber, RefreshRulesAndListenerCalls) {
+    RecordedBus dock = loadBus("resources/buses/sample-dock.json");
+    {
+        // Registration's two refreshes and any non-forced one do nothing without
+        // "BusProbeAutoRefresh".
+        Probe probe(dock);
+        EXPECT_EQ(probe.listener.calls, 0);
+        probe.devices.push_back(BusProbeDevice());
+        probe.prober->refreshData(false);
+        EXPECT_EQ(probe.devices.size(), 1u);
+        // A device arriving while running triggers nothing either.
+        probe.host.addDevice(dock.devices[0]);
+        EXPECT_EQ(probe.listener.calls, 0);
+    }
+    {
+        Probe probe(dock, {"BusProbeAutoRefresh"});
+        EXPECT_EQ(probe.listener.calls, 2); // the two arming calls
+        probe.host.removeDevice(0x02420000);
+        EXPECT_EQ(probe.listener.calls, 3);
+        EXPECT_EQ(probe.devices.size(), 7u);
+    }
+    {
+        // An empty bus: empty list, listener still called.
+        Probe probe(RecordedBus{});
+        probe.devices.push_back(BusProbeDevice());
+        probe.prober->refreshData(true);
+        EXPECT_TRUE(probe.devices.empty());
+        EXPECT_EQ(probe.listener.calls, 1);
+    }
+    {
+        // A bus that cannot be listed: the list is emptied, no listener call.
+        Probe probe(dock);
+        probe.host.setEnumerationFailure(kIOReturnNoResources);
+        probe.devices.push_back(BusProbeDevice());
+        probe.prober->refreshData(true);
+        EXPECT_TRUE(probe.devices.empty());
+        EXPECT_EQ(probe.listener.calls, 0);
+    }
+}
+
+TEST(BusProber, CreationNeedsAListenerAndARegistration) {
+    ReplayUsbHost host;
+    BusProbeDeviceList devices;
+    EXPECT_THROW(BusProber::initWithListener(nullptr, devices, host, {}), BusProberBadListener);
+    try {
+        BusProber::initWithListener(nullptr, devices, host, {});
+    } catch (const BusProberBadListener& error) {
+        EXPECT_STREQ(error.what(), "Listener must be non-nil");
+    }
+    host.setRegistrationFailure(kIOReturnNoResources);
+    RecordingListener listener;
+    EXPECT_EQ(BusProber::initWithListener(&listener, devices, host, {}), nullptr);
+}
+
+// Reviewed dump of the dock's hubs and card reader: every section this library writes
+// (port flags, endpoint totals, device, BOS, configuration, hub, qualifier, other-speed).
+// Devices with class-specific descriptors are left out: their decoders shape those texts.
+TEST(BusProber, GoldenDumpOfTheDockHubsAndCardReader) {
+    Probe probe(loadBus("resources/buses/sample-dock.json"));
+    probe.prober->refreshData(true);
+    std::string dump;
+    for (std::uint32_t location : {0x02400000u, 0x02410000u, 0x02411000u, 0x01400000u, 0x01410000u})
+        dump += probe.at(location).description() + "\n";
+    std::FILE* file =
+        std::fopen(test::fixturePath("tests/fixtures/usb/sample-dock-hubs.txt").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    std::string golden;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        golden.append(buffer, n);
+    std::fclose(file);
+    EXPECT_EQ(dump, golden);
+}
+
+} // namespace
+} // namespace moorline
