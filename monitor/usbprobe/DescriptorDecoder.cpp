@@ -1,11 +1,15 @@
 #include "monitor/usbprobe/DescriptorDecoder.h"
 
 #include "monitor/usbprobe/BusProbeDevice.h"
+#include "monitor/usbprobe/DecodeAudioInterfaceDescriptor.h"
+#include "monitor/usbprobe/DecodeCommClassDescriptor.h"
 #include "monitor/usbprobe/DecodeDeviceQualifierDescriptor.h"
 #include "monitor/usbprobe/DecodeEndpointDescriptor.h"
+#include "monitor/usbprobe/DecodeHIDDescriptor.h"
 #include "monitor/usbprobe/DecodeHubDescriptor.h"
 #include "monitor/usbprobe/DecodeInterfaceAssociationDescriptor.h"
 #include "monitor/usbprobe/DecodeInterfaceDescriptor.h"
+#include "monitor/usbprobe/DecodeVideoInterfaceDescriptor.h"
 #include "monitor/usbprobe/ProbeHelpers.h"
 
 #include <cstdio>
@@ -14,7 +18,7 @@ namespace moorline {
 
 void DescriptorDecoder::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisDevice,
                                     UsbDevice& deviceIntf, std::uint8_t userInfo,
-                                    bool isOtherSpeedDesc, bool /*isinCurrentConfig*/) {
+                                    bool isOtherSpeedDesc, bool isinCurrentConfig) {
     switch (bytes.u8(1)) {
     case kUSBInterfaceDesc:
         DecodeInterfaceDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
@@ -35,13 +39,26 @@ void DescriptorDecoder::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisD
     case kUSBSuperSpeedEndpointCompanion:
         DecodeEndpointDescriptor::decodeBytesCompanion(bytes, thisDevice, userInfo);
         return;
+    case kUSBHIDDesc:
+        DecodeHIDDescriptor::decodeBytes(bytes, thisDevice, deviceIntf, isinCurrentConfig);
+        return;
     default:
         break;
     }
-    // Class-specific descriptors: HID-type descriptors (kUSBHIDDesc) and, by the class of
-    // the interface they follow, video (14), communications (2) and audio (1) descriptors go
-    // to their decoders here once those exist; isinCurrentConfig is for the HID decoder.
-    // Until then, and for anything else, the descriptor is shown as raw bytes.
+    // Other class-specific descriptors belong to the class of the interface they follow.
+    switch (thisDevice.lastInterfaceClassInfo().classNum()) {
+    case 14:
+        DecodeVideoInterfaceDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
+        return;
+    case 2:
+        DecodeCommClassDescriptor::decodeBytes(bytes, thisDevice);
+        return;
+    case 1:
+        DecodeAudioInterfaceDescriptor::decodeBytes(bytes, thisDevice);
+        return;
+    default:
+        break;
+    }
     dumpRawDescriptor(bytes, thisDevice, 1);
 }
 

@@ -1,0 +1,46 @@
+// Whole devices through the real program: moorline-probe --replay over the recorded class
+// devices must print the reviewed dump beside the fixture. After an intended change, rewrite
+// the dump with the command in the failure message and review its diff.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string runProbe(const std::string& fixture, int* status) {
+    std::string command = std::string(MOORLINE_BIN_DIR) + "/moorline-probe --replay " + fixture;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    if (!pipe)
+        return out;
+    std::array<char, 4096> buffer;
+    std::size_t count;
+    while ((count = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+        out.append(buffer.data(), count);
+    *status = pclose(pipe.release());
+    return out;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(DecoderGolden, ClassDevicesPrintTheReviewedDump) {
+    const std::string dir = std::string(MOORLINE_SOURCE_DIR) + "/tests/fixtures/usb/classes/";
+    int status = -1;
+    std::string dump = runProbe(dir + "classes.json", &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(dump, readFile(dir + "classes.txt"))
+        << "to rewrite: build/bin/moorline-probe --replay " << dir << "classes.json > " << dir
+        << "classes.txt";
+}
+
+} // namespace
