@@ -1,0 +1,121 @@
+// The monitor when nothing is docked and the tray application does not run: every tick reloads
+// the settings file and draws a number, nothing else. Targets: under 100 µs of CPU time per tick,
+// under 10 MB resident.
+#include "common/ConfigWriter.h"
+#include "common/MLConfigurationManager.h"
+#include "common/MLPaths.h"
+#include "common/NotificationCenter.h"
+#include "common/SettingsKeys.h"
+#include "monitor/core/MLProcess.h"
+#include "monitor/core/MLUSBDetector.h"
+#include "monitor/core/MLUserManager.h"
+#include "platform/DistributedNotificationCenter.h"
+#include "platform/UsbHost.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeServiceManager.h"
+#include "platform/fake/FakeStandardDirectories.h"
+#include "tests/support/TempDir.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <string>
+
+namespace moorline {
+namespace {
+
+class QuietUsbHost : public UsbHost {
+public:
+    IOReturn devices(DeviceList& devices) override {
+        devices.clear();
+        return kIOReturnSuccess;
+    }
+    IOReturn addListener(UsbDeviceListener&) override { return kIOReturnSuccess; }
+    void removeListener(UsbDeviceListener&) override {}
+};
+
+class QuietDistributedCenter : public DistributedNotificationCenter {
+public:
+    void post(const std::string&, const std::optional<std::string>&, const UserInfo&) override {}
+    Token addObserver(const std::string&, Handler) override { return 1; }
+    void removeObserver(Token) override {}
+};
+
+// Resident set figures of this process in kB ("VmRSS", "VmHWM").
+double statusKilobytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(field + ":", 0) == 0) {
+            return std::stod(line.substr(field.size() + 1));
+        }
+    }
+    return 0;
+}
+
+// A monitor over a temporary install root whose settings file is the default one with the tray
+// application not running, started and taken past its first (always polling) tick.
+struct IdleMonitor {
+    IdleMonitor() {
+        settings.reload(); // writes the defaults file
+        settings.setBool(false, kUserDefaultsKeyIsAppLaunched);
+        settings.synchronize();
+        process.start();
+        process.tick();
+    }
+
+    test::TempDir root;
+    FakeStandardDirectories directories{root.path()};
+    MLPaths paths{directories};
+    MLConfigurationManager settings{paths, MLConfigurationManager::Variant::Full};
+    NotificationCenter center;
+    QuietDistributedCenter distributed;
+    FakeServiceManager services;
+    QuietUsbHost usb;
+    MLUSBDetector detector;
+    MLUserManager users{center};
+    FakeClock clock;
+    MLProcess process{MLProcess::Environment{settings, paths, center, distributed, services, usb,
+                                             detector, users, clock},
+                      {}};
+};
+
+// The tick's own work.
+void BM_IdleTick(benchmark::State& state) {
+    IdleMonitor monitor;
+    for (auto _ : state) {
+        monitor.process.tick();
+    }
+    if (monitor.process.keepDoing()) {
+        state.SkipWithError("the monitor was not idle");
+    }
+}
+BENCHMARK(BM_IdleTick);
+
+// One second of the main loop: the wait (virtual, so it costs only the poll), then the tick.
+void BM_IdleLoopSecond(benchmark::State& state) {
+    IdleMonitor monitor;
+    for (auto _ : state) {
+        monitor.process.mainLoop().runUntil(monitor.clock.now() + std::chrono::seconds(1));
+    }
+    if (monitor.clock.sleeps() < static_cast<unsigned long>(state.iterations())) {
+        state.SkipWithError("the loop did not wait between ticks");
+    }
+}
+BENCHMARK(BM_IdleLoopSecond);
+
+// Resident memory after an hour of idle ticks (virtual time).
+void BM_IdleMonitorResidentMemory(benchmark::State& state) {
+    IdleMonitor monitor;
+    for (auto _ : state) {
+        monitor.process.mainLoop().runUntil(monitor.clock.now() + std::chrono::hours(1));
+    }
+    state.counters["VmRSS_kB"] = statusKilobytes("VmRSS");
+    state.counters["VmHWM_kB"] = statusKilobytes("VmHWM");
+}
+BENCHMARK(BM_IdleMonitorResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace moorline
+
+BENCHMARK_MAIN();
