@@ -51,6 +51,60 @@ std::string isoDate(int32_t seconds) {
     return text;
 }
 
+// libplist aborts (an assertion) when it hands out a string or key holding a NUL character,
+// which a binary property list can encode. Such lists are refused before they are parsed. Only
+// the string objects are looked at; everything else is left to libplist's own checks.
+bool binaryHasStringWithNul(std::string_view bytes) {
+    constexpr size_t kTrailer = 32;
+    if (bytes.size() < 8 + kTrailer || bytes.substr(0, 8) != "bplist00")
+        return false;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t size = bytes.size();
+    auto readBigEndian = [&](size_t at, size_t width, uint64_t& value) {
+        if (width == 0 || width > 8 || at > size || size - at < width)
+            return false;
+        value = 0;
+        for (size_t i = 0; i < width; ++i)
+            value = (value << 8) | data[at + i];
+        return true;
+    };
+    const unsigned char* trailer = data + size - kTrailer;
+    const size_t offsetSize = trailer[6];
+    uint64_t count = 0, tableOffset = 0;
+    readBigEndian(size - kTrailer + 8, 8, count);
+    readBigEndian(size - kTrailer + 24, 8, tableOffset);
+    if (offsetSize == 0 || offsetSize > 8 || tableOffset >= size || count > size)
+        return false;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t offset = 0;
+        if (!readBigEndian(tableOffset + i * offsetSize, offsetSize, offset) || offset >= size)
+            continue;
+        const unsigned char marker = data[offset];
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        uint64_t length = marker & 0x0F;
+        size_t start = offset + 1;
+        if (length == 0x0F) {
+            if (start >= size || (data[start] >> 4) != 0x1)
+                continue;
+            const size_t width = size_t{1} << (data[start] & 0x0F);
+            if (!readBigEndian(start + 1, width, length))
+                continue;
+            start += 1 + width;
+        }
+        const uint64_t unit = kind == 0x5 ? 1 : 2;
+        if (start > size || length > (size - start) / unit)
+            continue;
+        for (uint64_t c = 0; c < length; ++c) {
+            const size_t at = start + c * unit;
+            if (data[at] == 0 && (unit == 1 || data[at + 1] == 0))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool toJson(plist_t node, int depth, Json& out, std::string* error) {
     if (depth > kMaxDepth) {
         if (error)
@@ -81,15 +135,10 @@ bool toJson(plist_t node, int depth, Json& out, std::string* error) {
         out = value;
         return true;
     }
-    case PLIST_STRING:
-    case PLIST_KEY: {
-        char* value = nullptr;
-        if (plist_get_node_type(node) == PLIST_STRING)
-            plist_get_string_val(node, &value);
-        else
-            plist_get_key_val(node, &value);
-        out = value ? std::string(value) : std::string();
-        std::free(value);
+    case PLIST_STRING: {
+        uint64_t length = 0;
+        const char* value = plist_get_string_ptr(node, &length);
+        out = value ? std::string(value, length) : std::string();
         return true;
     }
     case PLIST_DATE: {
@@ -132,13 +181,21 @@ bool toJson(plist_t node, int depth, Json& out, std::string* error) {
             return true;
         bool ok = true;
         for (;;) {
-            char* key = nullptr;
+            // The key is fetched from its own node: a damaged binary list can hold a key node
+            // of another type, which libplist's key accessor would abort on.
             plist_t value = nullptr;
-            plist_dict_next_item(node, iter, &key, &value);
-            if (!value) {
-                std::free(key);
+            plist_dict_next_item(node, iter, nullptr, &value);
+            if (!value)
+                break;
+            plist_t keyNode = plist_dict_item_get_key(value);
+            if (!keyNode || plist_get_node_type(keyNode) != PLIST_KEY) {
+                if (error)
+                    *error = "dictionary key is not a string";
+                ok = false;
                 break;
             }
+            char* key = nullptr;
+            plist_get_key_val(keyNode, &key);
             Json item;
             ok = key && toJson(value, depth + 1, item, error);
             if (ok)
@@ -215,6 +272,11 @@ std::optional<Json> parsePropertyList(std::string_view bytes, std::string* error
     if (bytes.empty() || bytes.size() > UINT32_MAX) {
         if (error)
             *error = bytes.empty() ? "empty property list" : "property list too large";
+        return std::nullopt;
+    }
+    if (binaryHasStringWithNul(bytes)) {
+        if (error)
+            *error = "property list holds a string with a NUL character";
         return std::nullopt;
     }
     plist_t root = nullptr;

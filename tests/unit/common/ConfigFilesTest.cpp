@@ -129,6 +129,16 @@ TEST(PropertyList, DatesDataAndUntrustedInput) {
     EXPECT_EQ(toXmlPropertyList(Json()), std::nullopt);
 }
 
+TEST(PropertyList, BinaryListsWithNulInAStringAreRefused) {
+    // libplist would abort on such strings; they count as unparsable.
+    const std::string corpus = MOORLINE_SOURCE_DIR "/tests/fuzz/corpus/plist/";
+    for (const char* name : {"nul-in-key.bplist", "nul-in-value.bplist", "nul-utf16.bplist",
+                             "crash-non-key-dict-key.bplist"})
+        EXPECT_EQ(ConfigReader(corpus + name).readPlist(), std::nullopt) << name;
+    EXPECT_TRUE(ConfigReader(corpus + "settings.bin.plist").readPlist().has_value());
+    EXPECT_TRUE(ConfigReader(corpus + "mixed.bin.plist").readPlist().has_value());
+}
+
 TEST(AtomicFile, ReadIsBounded) {
     test::TempDir dir;
     const auto path = dir.writeFile("f", std::string(100, 'x'));

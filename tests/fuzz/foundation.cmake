@@ -1,0 +1,4 @@
+# The property-list parser behind every settings and model file.
+moorline_fuzz(plist
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/PropertyListFuzz.cpp
+    LIBS moorline_common moorline_profile_verbose)
