@@ -6,6 +6,7 @@
 #include "platform/replay/ReplayUsbHost.h"
 #include "tools/probe/LiveUsbHost.h"
 #include "tools/probe/ProbeRun.h"
+#include "tools/probe/RecognizeCommand.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,8 @@ namespace {
 
 using namespace moorline;
 
-constexpr const char* kUsage = "usage: moorline-probe [--replay FILE] [--json] [--record FILE]\n";
+constexpr const char* kUsage = "usage: moorline-probe [--replay FILE] [--json] [--record FILE]\n"
+                               "       [--recognize | --export-model NAME --at LOCATION...]\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "moorline-probe: %s\n", message.c_str());
@@ -57,6 +59,9 @@ bool writeFile(const std::string& path, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RecognizeCommand dockCommand;
+    if (std::string dockError; !RecognizeCommand::take(argc, argv, dockCommand, &dockError))
+        return fail(dockError);
     auto options = parse(argc, argv);
     if (!options) {
         std::fputs(kUsage, stderr);
@@ -88,6 +93,8 @@ int main(int argc, char** argv) {
     if (options->record &&
         !writeFile(*options->record, RecordedBusWriter::write(recorder->recording())))
         return fail("cannot write " + *options->record);
+    if (dockCommand.any())
+        return dockCommand.run(devices, std::cout, std::cerr);
 
     if (options->json) {
         Json array = Json::array();

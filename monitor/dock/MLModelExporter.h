@@ -1,0 +1,23 @@
+#pragma once
+
+#include "common/Json.h"
+#include "monitor/dock/MLBusDevice.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorline {
+
+// Makes a model-file dictionary from the devices present on a bus, so that a dock the
+// database does not know can be added: one variant whose roots are the devices at the given
+// locations, each with the devices below it on the same bus, every node with its port.
+class MLModelExporter {
+public:
+    static std::optional<Json> modelWithName(const std::string& modelName,
+                                             const MLBusDeviceList& devices,
+                                             const std::vector<std::uint32_t>& rootLocations,
+                                             std::string* error = nullptr);
+};
+
+} // namespace moorline
