@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 using namespace moorline;
@@ -22,13 +23,25 @@ std::string takePart(std::string& rest) {
     return part;
 }
 
-MLPaths& paths() {
-    static const std::string root = [] {
+// A temporary install root for "config.json", removed when the process ends normally.
+struct FuzzRoot {
+    FuzzRoot() {
         char pattern[] = "/tmp/moorline-fuzz.XXXXXX";
         const char* made = ::mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
-    static FakeStandardDirectories directories(root);
+        path = made ? made : "";
+    }
+    ~FuzzRoot() {
+        if (!path.empty()) {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    }
+    std::string path;
+};
+
+MLPaths& paths() {
+    static FuzzRoot root;
+    static FakeStandardDirectories directories(root.path.empty() ? "/nonexistent" : root.path);
     static MLPaths instance(directories);
     return instance;
 }
