@@ -126,8 +126,8 @@ void MLInterfaceController::refreshing(const Notification&) {
         if (!updateCounter(listed->interfaceName())) {
             // The interface went away between the listing and its status: the remaining
             // interfaces keep their counters until the next refresh.
-            RVLogTagWarn(kRVLogTagMonitor, "no link status for %s; link checks end for this tick",
-                         listed->interfaceName().c_str());
+            RVLogTagAlert(kRVLogTagMonitor, "no link status for %s; link checks end for this tick",
+                          listed->interfaceName().c_str());
             return;
         }
     }
@@ -154,8 +154,8 @@ bool MLInterfaceController::updateCounter(const std::string& name) {
 void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bool) {
     if (!wifiInterface_) {
         if (!reportedNoWifi_) {
-            RVLogTagWarn(kRVLogTagMonitor,
-                         "no Wi-Fi interface known; the interface configuration is not applied");
+            RVLogTagAlert(kRVLogTagMonitor,
+                          "no Wi-Fi interface known; the interface configuration is not applied");
             reportedNoWifi_ = true;
         }
         return;
