@@ -252,11 +252,13 @@ MLBusDeviceList MLVarnholtDockManager::isDevice(const MLBusDeviceList& devices,
                                                 const std::vector<MLHardwareRecord>& deviceTree) {
     MLBusDeviceList result;
     const auto size = static_cast<std::int64_t>(deviceTree.size());
+    // The identifiers are compared first: they rule out most devices at the least cost.
     auto isCandidate = [parent](const MLBusDevice& device, const MLHardwareRecord& record) {
+        if (device.vendor() != record.vendor || device.product() != record.product)
+            return false;
         if (parent ? !parent->hasChild(device) : device.level() > 1)
             return false;
-        return device.vendor() == record.vendor && device.product() == record.product &&
-               (record.port == -1 || static_cast<std::int64_t>(device.port()) == record.port);
+        return record.port == -1 || static_cast<std::int64_t>(device.port()) == record.port;
     };
     for (std::int64_t index = currentIndex; index != -1;) {
         if (index < 0 || index >= size)

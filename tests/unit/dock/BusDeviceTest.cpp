@@ -1,4 +1,5 @@
 #include "monitor/dock/MLBusDevice.h"
+#include "monitor/usbprobe/BusProbeDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,36 @@ TEST(MLBusDevice, StringParserTakesTheQuotedTextOrNone) {
     EXPECT_EQ(MLBusDevice::stringFromDescription("\n", key), std::nullopt);
     // A backslash (an escaped character of the probe's text) also ends the text.
     EXPECT_EQ(MLBusDevice::stringFromDescription("Product String:   2 \"Caf\\351\"\n", key), "Caf");
+}
+
+TEST(MLBusDevice, RecordIsReadFromTheProbeTree) {
+    BusProbeDevice probe;
+    probe.setVendorID(0x045e);
+    probe.setProductID(0x090c);
+    probe.setLocationID(0x02411000);
+    probe.addProperty("Device Descriptor", "", 0);
+    probe.addProperty("Device Class:", "0   (Composite)", 1);
+    probe.addProperty("Device Subclass:", "0", 1);
+    probe.addProperty("Device Protocol:", "0", 1);
+    probe.addProperty("Manufacturer String:", "1 \"Microsoft\"", 1);
+    probe.addProperty("Product String:", "0 (none)", 1);
+    probe.addProperty("Serial Number String:", "3 \"000000001\"", 1);
+    probe.addProperty("Configuration Descriptor", "", 0);
+    probe.addProperty("Interface #0 - Mass Storage", "", 1);
+    probe.addProperty("Interface Class:", "8   (Mass Storage)", 2);
+    probe.addProperty("Interface Subclass:", "6   (SCSI)", 2);
+    probe.addProperty("Interface Protocol:", "80", 2);
+    probe.addProperty("Interface #1 - HID", "", 1);
+    probe.addProperty("Interface Class:", "3   (HID)", 2);
+
+    const auto record = MLBusDevice::deviceWithBusProbeDevice(probe);
+    MLBusDevice expected(0x045e, 0x090c, 0x02411000);
+    expected.setInterfaceClass(MLBusInterfaceClass(8, 6, 80)); // the first interface
+    expected.setDeviceClass(MLBusDeviceClass(0, 0, 0));
+    expected.setManufacturer("Microsoft");
+    expected.setSerialNumber("000000001");
+    EXPECT_EQ(*record, expected); // "(none)" leaves the product name unset
+    EXPECT_EQ(record->productName(), std::nullopt);
 }
 
 TEST(MLBusDevice, EqualityComparesEveryFieldAndTellsNoneFromEmpty) {
