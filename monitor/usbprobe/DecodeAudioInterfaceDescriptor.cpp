@@ -135,6 +135,19 @@ const char* controlAccess(unsigned bits) {
     }
 }
 
+// The named 2-bit controls of an Audio 2.0 bmControls field that are present, as
+// " (Name (access), ...)", or "" when none is.
+std::string controlPairs(std::uint32_t controls, std::span<const char* const> names) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size() && i < 16; ++i) {
+        unsigned bits = (controls >> (2 * i)) & 3;
+        if (bits)
+            text +=
+                ProbeFormat("%s%s (%s)", text.empty() ? "" : ", ", names[i], controlAccess(bits));
+    }
+    return text.empty() ? text : " (" + text + ")";
+}
+
 std::string bcdVersion(std::uint16_t bcd) {
     return ProbeFormat("%1x%1x.%1x%1x", (bcd >> 12) & 0xF, (bcd >> 8) & 0xF, (bcd >> 4) & 0xF,
                        bcd & 0xF);
@@ -241,7 +254,9 @@ private:
             f_.heading("Audio Class Specific Clock Multiplier");
             f_.u8("Clock ID:", 3);
             f_.u8("Clock Source ID:", 4);
-            f_.hex("Controls:", f_.bytes().u8(5), 2);
+            static const char* const names[] = {"Clock Numerator", "Clock Denominator"};
+            f_.field("Controls:", ProbeFormat("0x%02X", f_.bytes().u8(5)) +
+                                      controlPairs(f_.bytes().u8(5), names));
             f_.u8("Clock Multiplier String Index:", 6);
             return;
         case 13:
@@ -366,16 +381,9 @@ private:
         std::size_t offset = 5;
         for (unsigned channel = 0; offset + 4 < f_.size(); ++channel, offset += 4) {
             std::uint32_t controls = d.u32(offset);
-            std::string names;
-            for (std::size_t i = 0; i < std::size(kFeatureControls); ++i) {
-                unsigned bits = (controls >> (2 * i)) & 3;
-                if (bits)
-                    names += ProbeFormat("%s%s (%s)", names.empty() ? "" : ", ",
-                                         kFeatureControls[i], controlAccess(bits));
-            }
             f_.field(channel == 0 ? "Master Channel Controls:"
                                   : ProbeFormat("Channel %u Controls:", channel).c_str(),
-                     ProbeFormat("0x%08X", controls) + (names.empty() ? "" : " (" + names + ")"));
+                     ProbeFormat("0x%08X", controls) + controlPairs(controls, kFeatureControls));
         }
         f_.u8("Feature String Index:", offset);
     }
@@ -428,14 +436,8 @@ private:
         f_.u8("Clock ID:", 3);
         f_.field("Attributes:", ProbeFormat("0x%02X (%s%s)", attributes, kinds[attributes & 3],
                                             (attributes & 4) ? ", synchronized to SOF" : ""));
-        std::string controlText;
-        if (controls & 3)
-            controlText += ProbeFormat("Clock Frequency %s", controlAccess(controls));
-        if ((controls >> 2) & 3)
-            controlText += ProbeFormat("%sClock Validity %s", controlText.empty() ? "" : ", ",
-                                       controlAccess(controls >> 2));
-        f_.field("Controls:", ProbeFormat("0x%02X", controls) +
-                                  (controlText.empty() ? "" : " (" + controlText + ")"));
+        static const char* const names[] = {"Clock Frequency", "Clock Validity"};
+        f_.field("Controls:", ProbeFormat("0x%02X", controls) + controlPairs(controls, names));
         f_.u8("Associated Terminal:", 6);
         f_.u8("Clock Source String Index:", 7);
     }
@@ -446,7 +448,8 @@ private:
         f_.u8("Clock ID:", 3);
         f_.field("Number Of Input Pins:", ProbeFormat("%u", pins));
         std::size_t next = sourcePins(f_, 5, pins, "Clock Source ID:");
-        f_.hex("Controls:", d.u8(next), 2);
+        static const char* const names[] = {"Clock Selector"};
+        f_.field("Controls:", ProbeFormat("0x%02X", d.u8(next)) + controlPairs(d.u8(next), names));
         f_.u8("Clock Selector String Index:", next + 1);
     }
 

@@ -63,7 +63,9 @@ void decodeCCID(DescriptorBytes desc, BusProbeDevice& thisDevice) {
     field("bMaxCCIDBusySlots:", ProbeFormat("%u", desc.u8(53)));
 }
 
-// Fetches the interface's report descriptor; only a complete answer counts.
+// Fetches the interface's report descriptor. What counts is that every declared byte arrived:
+// like the other descriptor reads, a request that reports an error after delivering all of
+// them still shows them.
 bool readReportDescriptor(UsbDevice& deviceIntf, std::int32_t interfaceNumber, std::uint16_t length,
                           std::vector<std::uint8_t>& report) {
     report.assign(length, 0);
@@ -74,8 +76,8 @@ bool readReportDescriptor(UsbDevice& deviceIntf, std::int32_t interfaceNumber, s
     setup.wIndex = static_cast<std::uint16_t>(interfaceNumber);
     setup.wLength = length;
     std::uint32_t transferred = 0;
-    IOReturn result = deviceIntf.deviceRequest(setup, report, transferred);
-    return result == kIOReturnSuccess && transferred == length;
+    deviceIntf.deviceRequest(setup, report, transferred);
+    return transferred == length;
 }
 
 void decodeHID(DescriptorBytes desc, BusProbeDevice& thisDevice, UsbDevice& deviceIntf,

@@ -121,16 +121,20 @@ TEST(DecodeHIDDescriptor, EntriesBeyondTheDescriptorAreNotShown) {
     EXPECT_EQ(device.descriptionForName("Descriptor 2"), "\n");
 }
 
-TEST(DecodeHIDDescriptor, ReportThatDoesNotArriveCompleteIsNeitherDumpedNorParsed) {
+TEST(DecodeHIDDescriptor, ReportIsShownOnlyWhenEveryDeclaredByteArrives) {
     struct Case {
         const char* what;
         Bytes answer;
         IOReturn result;
+        bool shown;
     };
     const Case cases[] = {
-        {"request fails", kMouseReport, kIOReturnNotResponding},
-        {"short answer", Bytes(kMouseReport.begin(), kMouseReport.begin() + 40), kIOReturnSuccess},
-        {"complete but flagged", kMouseReport, kIOReturnOverrun},
+        {"request fails", {}, kIOReturnNotResponding, false},
+        {"short answer", Bytes(kMouseReport.begin(), kMouseReport.begin() + 40), kIOReturnSuccess,
+         false},
+        {"short answer with an error", Bytes(kMouseReport.begin(), kMouseReport.begin() + 40),
+         kIOReturnOverrun, false},
+        {"complete answer with an error", kMouseReport, kIOReturnOverrun, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -142,8 +146,8 @@ TEST(DecodeHIDDescriptor, ReportThatDoesNotArriveCompleteIsNeitherDumpedNorParse
 
         EXPECT_EQ(device.descriptionForName("Length (and contents):"),
                   "Length (and contents):   52\n");
-        EXPECT_EQ(device.descriptionForName("Raw Descriptor (hex) "), "\n");
-        EXPECT_EQ(device.descriptionForName("Parsed Report Descriptor:"), "\n");
+        EXPECT_EQ(device.descriptionForName("Raw Descriptor (hex) ") != "\n", c.shown);
+        EXPECT_EQ(device.descriptionForName("Parsed Report Descriptor:") != "\n", c.shown);
     }
 }
 
