@@ -71,7 +71,7 @@ IOReturn LibusbUsbHost::devices(DeviceList& devices) {
 }
 
 IOReturn LibusbUsbHost::addListener(UsbDeviceListener& listener) {
-    std::lock_guard lock(listenersMutex_);
+    std::lock_guard registration(registrationMutex_);
     if (!hotplugRegistered_) {
         if (!libusb_has_capability(LIBUSB_CAP_HAS_HOTPLUG))
             return kIOReturnUnsupported;
@@ -94,6 +94,7 @@ IOReturn LibusbUsbHost::addListener(UsbDeviceListener& listener) {
         if (!eventThread_.joinable())
             eventThread_ = std::thread([this] { runEvents(); });
     }
+    std::lock_guard lock(listenersMutex_);
     if (std::find(listeners_.begin(), listeners_.end(), &listener) == listeners_.end())
         listeners_.push_back(&listener);
     return kIOReturnSuccess;
@@ -124,12 +125,10 @@ void LibusbUsbHost::runEvents() {
 }
 
 void LibusbUsbHost::stopEvents() {
-    {
-        std::lock_guard lock(listenersMutex_);
-        if (hotplugRegistered_) {
-            libusb_hotplug_deregister_callback(context_.get(), hotplugHandle_);
-            hotplugRegistered_ = false;
-        }
+    std::lock_guard registration(registrationMutex_);
+    if (hotplugRegistered_) {
+        libusb_hotplug_deregister_callback(context_.get(), hotplugHandle_);
+        hotplugRegistered_ = false;
     }
     if (eventThread_.joinable()) {
         stopping_.store(true);
@@ -150,7 +149,7 @@ bool LibusbUsbHost::checkAccess(std::string* error) {
         // A node that vanished belongs to a device that left meanwhile; only refusal counts.
         if (::access(node.c_str(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM)) {
             if (error)
-                *error = "no permission to open " + node;
+                *error = "no permission to open " + node + " (the live bus needs root)";
             return false;
         }
     }

@@ -45,7 +45,11 @@ private:
     std::shared_ptr<libusb_context> context_;
     SysfsUsbReader sysfs_;
 
-    std::mutex listenersMutex_; // guards listeners_ and the hotplug registration
+    // Two locks, because libusb calls the hotplug callback (which takes listenersMutex_) with
+    // its own callback lock held, and takes that lock again to deregister: registering and
+    // deregistering under listenersMutex_ could deadlock with a notification in flight.
+    std::mutex registrationMutex_; // guards the hotplug registration and the event thread
+    std::mutex listenersMutex_;    // guards listeners_
     std::vector<UsbDeviceListener*> listeners_;
     bool hotplugRegistered_ = false;
     int hotplugHandle_ = 0;

@@ -1,37 +1,25 @@
 #include "platform/linux/SysfsUsbReader.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/usblinux/UsbDescriptorBytes.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <unistd.h>
-
 namespace moorline {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::Bytes;
 
 class SysfsUsbReaderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("usbsysfs-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(root_);
+    void write(const std::string& file, const std::string& content) {
+        dir_.writeFile(file, content);
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    void write(const fs::path& file, const std::string& content) {
-        fs::create_directories((root_ / file).parent_path());
-        std::ofstream(root_ / file, std::ios::binary) << content;
-    }
-    void write(const fs::path& file, const Bytes& bytes) {
+    void write(const std::string& file, const Bytes& bytes) {
         write(file, std::string(bytes.begin(), bytes.end()));
     }
+    SysfsUsbReader reader() const { return SysfsUsbReader(dir_.path()); }
 
-    fs::path root_;
+    test::TempDir dir_;
 };
 
 TEST_F(SysfsUsbReaderTest, ReadsADeviceBehindAHub) {
@@ -47,7 +35,7 @@ TEST_F(SysfsUsbReaderTest, ReadsADeviceBehindAHub) {
     write("2-1.4/power/runtime_status", "suspended\n");
 
     const std::uint8_t ports[] = {1, 4};
-    const UsbSysfsSnapshot snapshot = SysfsUsbReader(root_.string()).read(2, ports);
+    const UsbSysfsSnapshot snapshot = reader().read(2, ports);
 
     EXPECT_TRUE(snapshot.present);
     EXPECT_EQ(snapshot.descriptors, (UsbCachedDescriptors{device, {first, second}}));
@@ -61,7 +49,7 @@ TEST_F(SysfsUsbReaderTest, RootHubUnconfiguredAndMissingDevices) {
     write("usb3/bConfigurationValue", "\n");
     write("usb3/descriptors", Bytes{18, 1}); // cut short
 
-    const UsbSysfsSnapshot rootHub = SysfsUsbReader(root_.string()).read(3, {});
+    const UsbSysfsSnapshot rootHub = reader().read(3, {});
     EXPECT_TRUE(rootHub.present);
     EXPECT_TRUE(rootHub.portFacts.rootHub);
     EXPECT_EQ(rootHub.configurationValue, 0);
@@ -69,7 +57,7 @@ TEST_F(SysfsUsbReaderTest, RootHubUnconfiguredAndMissingDevices) {
     EXPECT_EQ(rootHub.product, "");
 
     const std::uint8_t ports[] = {7};
-    const UsbSysfsSnapshot gone = SysfsUsbReader(root_.string()).read(3, ports);
+    const UsbSysfsSnapshot gone = reader().read(3, ports);
     EXPECT_FALSE(gone.present);
     EXPECT_EQ(gone.configurationValue, std::nullopt);
 }
