@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <mutex>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace moorline {
 namespace {
@@ -209,6 +212,53 @@ TEST_F(LibusbUsbHostTest, AnswersFromTheKernelCopyAndFailsTheRestCleanly) {
 
     std::string error;
     EXPECT_TRUE(host->checkAccess(&error)) << error;
+}
+
+TEST_F(LibusbUsbHostTest, NodeThisProcessMayNotOpenIsNamed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to take another user's rights";
+    add(smallDock());
+    // Other users may read the testbed, but its device nodes stay root's alone, as
+    // /dev/bus/usb is on a desktop.
+    namespace fs = std::filesystem;
+    gchar* root = umockdev_testbed_get_root_dir(testbed_);
+    const fs::path testbed(root);
+    g_free(root);
+    for (const auto& entry : fs::recursive_directory_iterator(testbed)) {
+        if (entry.is_directory() && !entry.is_symlink())
+            fs::permissions(entry.path(), fs::perms(0755));
+        else if (entry.is_regular_file())
+            fs::permissions(entry.path(), fs::perms(0644));
+    }
+    // umockdev's uevent sockets are made in the testbed's top directory.
+    ASSERT_EQ(::chown(testbed.c_str(), 65534, 65534), 0);
+
+    // The child becomes nobody and reports through its exit status.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(10);
+        std::string error;
+        auto host = LibusbUsbHost::create(&error);
+        if (!host) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            ::_exit(11);
+        }
+        UsbHost::DeviceList devices;
+        if (host->devices(devices) != kIOReturnSuccess || devices.size() != 6)
+            ::_exit(12);
+        if (host->checkAccess(&error))
+            ::_exit(13);
+        ::_exit(error == "no permission to open /dev/bus/usb/001/001 (the live bus needs root)"
+                    ? 0
+                    : 14);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10 no user change, 11 no libusb, 12 bus not listed, 13 access granted, 14 other text";
 }
 
 TEST_F(LibusbUsbHostTest, EmptyBusListsNothing) {
