@@ -1,4 +1,4 @@
-// moorline-probe on the live bus, where the live bus is the sample dock's sysfs tree replayed
+// moorline-probe on the live bus, where the live bus is a recorded bus's sysfs tree replayed
 // by umockdev-run: what the tool prints must be what the same bus gives through the replay
 // adapter, once the recording is cut down to what Linux can answer (LinuxBusView).
 #include "platform/UsbHost.h"
@@ -21,16 +21,18 @@ using test::ProgramResult;
 using test::runProgram;
 
 const std::string kProbe = MOORLINE_BIN_DIR "/moorline-probe";
-const std::string kSampleDock = MOORLINE_SOURCE_DIR "/resources/buses/sample-dock.json";
 // A sanitizer build's probe starts with umockdev's library preloaded ahead of its runtime.
 const std::map<std::string, std::optional<std::string>> kEnvironment = {
     {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 
-class ProbeOnUmockdevTest : public ::testing::Test {
+// Recorded buses below the source tree: the sample dock, and the failure cases (a device that
+// gives no descriptors is one Linux never lists; a speed Linux cannot tell; a suspended one).
+class ProbeOnUmockdevTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         std::string error;
-        auto recording = RecordedBusReader::readFile(kSampleDock, &error);
+        auto recording =
+            RecordedBusReader::readFile(std::string(MOORLINE_SOURCE_DIR "/") + GetParam(), &error);
         ASSERT_TRUE(recording) << error;
         view_ = testing::linuxBusView(*recording);
         ASSERT_FALSE(view_.sysfs.empty());
@@ -39,12 +41,11 @@ protected:
     }
 
     // moorline-probe with these arguments on the testbed's bus.
-    ProgramResult live(const std::vector<std::string>& arguments, const std::string& bus) {
-        std::vector<std::string> all = {"-d", bus, "--", kProbe};
+    ProgramResult live(const std::vector<std::string>& arguments) {
+        std::vector<std::string> all = {"-d", bus_, "--", kProbe};
         all.insert(all.end(), arguments.begin(), arguments.end());
         return runProgram(UMOCKDEV_RUN, all, kEnvironment);
     }
-    ProgramResult live(const std::vector<std::string>& arguments) { return live(arguments, bus_); }
 
     ProgramResult replay(const std::string& recording, const std::vector<std::string>& more = {}) {
         std::vector<std::string> all = {"--replay", recording};
@@ -58,7 +59,7 @@ protected:
     std::string expected_;
 };
 
-TEST_F(ProbeOnUmockdevTest, LiveTreesMatchTheBusAsLinuxSeesIt) {
+TEST_P(ProbeOnUmockdevTest, LiveTreesMatchTheBusAsLinuxSeesIt) {
     const ProgramResult probed = live({});
     ASSERT_EQ(probed.exitStatus, 0) << probed.error;
     const ProgramResult reference = replay(expected_);
@@ -68,7 +69,7 @@ TEST_F(ProbeOnUmockdevTest, LiveTreesMatchTheBusAsLinuxSeesIt) {
     EXPECT_TRUE(std::regex_search(probed.output, std::regex("String:   [0-9]+ \\(none\\)\n")));
 }
 
-TEST_F(ProbeOnUmockdevTest, JsonCarriesLocationsSpeedsAndDescriptorSections) {
+TEST_P(ProbeOnUmockdevTest, JsonCarriesLocationsSpeedsAndDescriptorSections) {
     const ProgramResult probed = live({"--json"});
     ASSERT_EQ(probed.exitStatus, 0) << probed.error;
     const auto devices = nlohmann::json::parse(probed.output, nullptr, false);
@@ -98,7 +99,7 @@ TEST_F(ProbeOnUmockdevTest, JsonCarriesLocationsSpeedsAndDescriptorSections) {
     }
 }
 
-TEST_F(ProbeOnUmockdevTest, RecordingTheLiveBusReplaysToTheSameTrees) {
+TEST_P(ProbeOnUmockdevTest, RecordingTheLiveBusReplaysToTheSameTrees) {
     const std::string recorded = dir_ / "recorded.json";
     const ProgramResult probed = live({"--record", recorded});
     ASSERT_EQ(probed.exitStatus, 0) << probed.error;
@@ -107,12 +108,22 @@ TEST_F(ProbeOnUmockdevTest, RecordingTheLiveBusReplaysToTheSameTrees) {
     EXPECT_EQ(replayed.output, probed.output);
 }
 
-TEST_F(ProbeOnUmockdevTest, BusWithoutDevicesPrintsNothing) {
-    const std::string empty = dir_.writeFile("empty.umockdev", "");
-    const ProgramResult probed = live({}, empty);
+INSTANTIATE_TEST_SUITE_P(RecordedBuses, ProbeOnUmockdevTest,
+                         ::testing::Values("resources/buses/sample-dock.json",
+                                           "tests/fixtures/usb/edge-cases.json",
+                                           "tests/fixtures/usb/composite.json"));
+
+TEST(ProbeOnEmptyUmockdevBus, PrintsNothing) {
+    test::TempDir dir;
+    const std::string empty = dir.writeFile("empty.umockdev", "");
+    auto live = [&](std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), {"-d", empty, "--", kProbe});
+        return runProgram(UMOCKDEV_RUN, arguments, kEnvironment);
+    };
+    const ProgramResult probed = live({});
     EXPECT_EQ(probed.exitStatus, 0) << probed.error;
     EXPECT_EQ(probed.output, "");
-    const ProgramResult json = live({"--json"}, empty);
+    const ProgramResult json = live({"--json"});
     EXPECT_EQ(nlohmann::json::parse(json.output, nullptr, false), nlohmann::json::array());
 }
 
