@@ -22,7 +22,9 @@ bool MLController::runInstalling(const Json& /*object*/) {
         if (!parsed)
             return false;
         options = *parsed;
-        RVLogDebug("arguments: %s", Json(options).dump().c_str());
+        // Arguments need not be UTF-8; the log shows odd bytes replaced rather than failing.
+        RVLogDebug("arguments: %s",
+                   Json(options).dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
     }
 
     for (const auto& option : ControllerOptions::known()) {

@@ -38,6 +38,8 @@ TEST_F(ControllerProgram, AppliesOptionsOverTheExistingSettings) {
          {{"ShowEnableAutoSwitch", false}, {"ShowEnableMacClone", false}}},
         {{"--IsMacCloneEnabled=false", "-unknown", "x", "-l", "off"},
          {{"EnableMacClone", false}, {"AutoUploadLog", false}}},
+        // Unknown options are ignored, even when they are not UTF-8.
+        {{"-\xff\xfe", "\xc3", "-s", "on"}, {{"ShowEnableAutoSwitch", true}}},
         // A repeated option takes its last value.
         {{"-IsAutoSwitchEnabled", "true", "-IsAutoSwitchEnabled", "false"},
          {{"EnableAutoSwitch", false}}},
