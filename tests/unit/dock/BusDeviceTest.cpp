@@ -12,10 +12,14 @@ TEST(MLBusDevice, LevelAndPortComeFromThePortNibbles) {
         unsigned level, port;
     } cases[] = {
         {0x01000000, 0, 1}, // a root hub: no port nibble
-        {0x01200000, 1, 2},   {0x01230000, 2, 3}, {0x14a00000, 1, 0xa},
-        {0x14a12000, 3, 2},   {0x01203000, 1, 3}, // a zero nibble ends the levels; the port is the
-                                                  // last non-zero one
-        {0x0112345f, 5, 0xf}, {0x01123456, 5, 6},
+        {0x01200000, 1, 2},
+        {0x01230000, 2, 3},
+        {0x14a00000, 1, 0xa},
+        {0x14a12000, 3, 2},
+        {0x01203000, 1, 3}, // a zero nibble ends the levels; the port is the
+                            // last non-zero one
+        {0x0112345f, 5, 0xf},
+        {0x01123456, 5, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << std::hex << c.location);
