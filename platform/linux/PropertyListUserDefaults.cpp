@@ -1,0 +1,40 @@
+#include "platform/linux/PropertyListUserDefaults.h"
+
+#include "common/AtomicFile.h"
+#include "common/PropertyList.h"
+#include "common/RVLog.h"
+
+namespace moorline {
+
+namespace {
+// The file is the program's own: nobody else needs to write it.
+constexpr mode_t kFileMode = 0644;
+// A handful of booleans; anything larger is not ours.
+constexpr size_t kMaxFileBytes = 64 * 1024;
+} // namespace
+
+PropertyListUserDefaults::PropertyListUserDefaults(std::string path)
+    : path_(std::move(path)), values_(Json::object()) {
+    std::string bytes;
+    if (!readWholeFile(path_, bytes, nullptr, kMaxFileBytes))
+        return;
+    auto parsed = parsePropertyList(bytes);
+    if (parsed && parsed->is_object())
+        values_ = std::move(*parsed);
+}
+
+bool PropertyListUserDefaults::boolForKey(const std::string& key) const {
+    const auto it = values_.find(key);
+    return it != values_.end() && it->is_boolean() && it->get<bool>();
+}
+
+void PropertyListUserDefaults::setBool(bool value, const std::string& key) {
+    values_[key] = value;
+    std::string error;
+    const auto xml = toXmlPropertyList(values_, &error);
+    if (!xml || !writeFileAtomically(path_, *xml, kFileMode, &error))
+        RVLogTagWarn(kRVLogTagMonitor, "Cannot save user defaults %s: %s", path_.c_str(),
+                     error.c_str());
+}
+
+} // namespace moorline

@@ -1,0 +1,6 @@
+# Workspace port: logind's sleep and wake on the system bus. The fake is header-only
+# (platform/fake/FakeWorkspace.h).
+add_library(moorline_workspace_linux STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/LogindWorkspace.cpp)
+target_include_directories(moorline_workspace_linux PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(moorline_workspace_linux PUBLIC moorline_common
+                      PRIVATE PkgConfig::SDBUSCPP moorline_warnings)
