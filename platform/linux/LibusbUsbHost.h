@@ -45,9 +45,9 @@ private:
     std::shared_ptr<libusb_context> context_;
     SysfsUsbReader sysfs_;
 
-    // Two locks, because libusb calls the hotplug callback (which takes listenersMutex_) with
-    // its own callback lock held, and takes that lock again to deregister: registering and
-    // deregistering under listenersMutex_ could deadlock with a notification in flight.
+    // Two locks: no libusb call is made under the lock that notifications take, so a
+    // registration change never waits on a listener being told while libusb delivers the
+    // event (possibly under locks of its own).
     std::mutex registrationMutex_; // guards the hotplug registration and the event thread
     std::mutex listenersMutex_;    // guards listeners_
     std::vector<UsbDeviceListener*> listeners_;
