@@ -58,7 +58,10 @@ VendorList VendorList::fromFile(const std::string& path) {
                       "Bus Probe: Error reading USBVendors.txt from the Resources directory");
         return VendorList();
     }
-    return fromText(text.str());
+    VendorList list = fromText(text.str());
+    if (list.size() == 0 && !text.str().empty())
+        RVLogTagDebug(kRVLogTagUsbProbe, "Bus Probe: Error parsing USBVendors.txt");
+    return list;
 }
 
 VendorList VendorList::fromText(const std::string& text) {
