@@ -1,0 +1,437 @@
+#include "monitor/eventlog/MLSocketClientManager.h"
+
+#include "common/MLConfigurationManager.h"
+#include "common/NotificationNames.h"
+#include "common/RVLog.h"
+#include "common/SettingsKeys.h"
+#include "common/TimeStamp.h"
+#include "monitor/eventlog/MLEventLogFile.h"
+#include "monitor/eventlog/MLLogItem.h"
+#include "monitor/eventlog/MLLogRecorder.h"
+#include "monitor/eventlog/SocketData.h"
+#include "platform/DistributedNotificationCenter.h"
+
+#include <asio.hpp>
+
+#include <array>
+#include <atomic>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace moorline {
+
+namespace {
+
+constexpr std::int64_t kComputerNameTag = -1;
+// How often unacknowledged frames are checked and confirmed removals written.
+constexpr auto kAcknowledgementPeriod = std::chrono::milliseconds(50);
+
+enum class SocketState { Disconnected, Connecting, Connected };
+
+// The integer value of the port setting (a number or a numeric text), as 16 bits.
+std::uint16_t portOfValue(const std::optional<Json>& value) {
+    std::int64_t number = 0;
+    if (value && value->is_number_integer())
+        number = value->get<std::int64_t>();
+    else if (value && value->is_number_float())
+        number = static_cast<std::int64_t>(value->get<double>());
+    else if (value && value->is_string())
+        number = std::strtoll(value->get_ref<const std::string&>().c_str(), nullptr, 10);
+    return static_cast<std::uint16_t>(number);
+}
+
+} // namespace
+
+// The socket and everything that lives on the socket thread. Members other than state_ are
+// touched only on that thread.
+class MLSocketClientManager::Connection {
+public:
+    explicit Connection(Environment& env)
+        : env_(env), work_(asio::make_work_guard(io_)), resolver_(io_), socket_(io_),
+          ackTimer_(io_), thread_([this] { io_.run(); }) {}
+
+    ~Connection() {
+        asio::post(io_, [this] {
+            close(nullptr);
+            io_.stop();
+        });
+        thread_.join();
+    }
+
+    bool isConnected() const { return state_ == SocketState::Connected; }
+
+    // Moves from disconnected to connecting; false when an attempt is under way or connected.
+    bool beginConnecting() {
+        auto expected = SocketState::Disconnected;
+        return state_.compare_exchange_strong(expected, SocketState::Connecting);
+    }
+
+    template <typename Task> void post(Task task) { asio::post(io_, std::move(task)); }
+
+    template <typename Result, typename Task> Result call(Task task) {
+        std::promise<Result> promise;
+        post([&] {
+            if constexpr (std::is_void_v<Result>) {
+                task();
+                promise.set_value();
+            } else {
+                promise.set_value(task());
+            }
+        });
+        return promise.get_future().get();
+    }
+
+    void startConnecting(std::string host, std::uint16_t port) {
+        const auto generation = generation_;
+        resolver_.async_resolve(
+            host, std::to_string(port),
+            [this, generation, host, port](const asio::error_code& error,
+                                           asio::ip::tcp::resolver::results_type results) {
+                if (generation != generation_)
+                    return;
+                if (error) {
+                    failedToConnect(host, port, error);
+                    return;
+                }
+                asio::async_connect(socket_, results,
+                                    [this, generation, host, port](const asio::error_code& error,
+                                                                   const asio::ip::tcp::endpoint&) {
+                                        if (generation != generation_)
+                                            return;
+                                        if (error)
+                                            failedToConnect(host, port, error);
+                                        else
+                                            didConnect(host, port);
+                                    });
+            });
+    }
+
+    void queueRecords(const Json& records) {
+        if (state_ != SocketState::Connected)
+            return;
+        for (const auto& record : records) {
+            const std::int64_t pk = MLLogItem::pkOfDictionary(record);
+            if (inProgress_.contains(pk))
+                continue;
+            if (queuedBytes_ >= kMaxQueuedBytes)
+                break;
+            MLLogItem item = MLLogItem::initWithDictionaty(record);
+            item.setTimeStamp(currentTimeStamp());
+            const auto text = item.exportToJsonString();
+            if (!text)
+                continue;
+            inProgress_.insert(pk);
+            auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
+            if (!frame) {
+                RVLogTagWarn(kRVLogTagSocket,
+                             "Event record %lld is %zu bytes long, more than a frame can carry; "
+                             "it is removed from the event log",
+                             static_cast<long long>(pk), text->size());
+                confirmed_.push_back(pk);
+                continue;
+            }
+            enqueue(std::move(*frame), pk);
+        }
+        if (!confirmed_.empty() && queue_.empty() && awaitingAck_.empty())
+            flushRemovals();
+    }
+
+    // Closes the connection. A close we chose (no error) first confirms what the host has
+    // acknowledged; after an error the unconfirmed records simply stay in the file.
+    void close(const asio::error_code* error) {
+        if (error)
+            RVLogTagDebug(kRVLogTagSocket, "Socket disconnected: %s", error->message().c_str());
+        else if (socket_.is_open())
+            confirmAcknowledged();
+        flushRemovals();
+        asio::error_code ignored;
+        socket_.close(ignored);
+        resolver_.cancel();
+        ackTimer_.cancel();
+        ++generation_;
+        queue_.clear();
+        queuedBytes_ = 0;
+        writing_ = false;
+        awaitingAck_.clear();
+        inProgress_.clear();
+        state_ = SocketState::Disconnected;
+    }
+
+    // Applies the command lines of one delivery as one unit of the settings store, then lets
+    // the menu-bar application know from the main thread.
+    void receive(std::string_view text) {
+        RVLogDebug("Read socket data %.*s", static_cast<int>(text.size()), text.data());
+        const auto commands = socketCommandsFromText(text);
+        env_.settings.performAndSynchronize([&commands](MLConfigurationManager& settings) {
+            for (const auto& command : commands)
+                settings.setBool(command.value, command.settingsKey);
+        });
+        if (env_.postToMainThread) {
+            env_.postToMainThread([&center = env_.distributedCenter] {
+                center.post(kMLNotificationNameDidChangedMainMenuOption);
+            });
+        }
+    }
+
+    Statistics statistics() const {
+        Statistics figures = statistics_;
+        figures.queuedFrames = queue_.size();
+        figures.queuedBytes = queuedBytes_;
+        figures.recordsInProgress = inProgress_.size();
+        return figures;
+    }
+
+private:
+    struct Frame {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::int64_t tag;
+    };
+
+    void failedToConnect(const std::string& host, std::uint16_t port,
+                         const asio::error_code& error) {
+        RVLogTagDebug(kRVLogTagSocket, "Socket could not connect to %s:%u: %s", host.c_str(),
+                      static_cast<unsigned>(port), error.message().c_str());
+        asio::error_code ignored;
+        socket_.close(ignored);
+        state_ = SocketState::Disconnected;
+    }
+
+    void didConnect(const std::string& host, std::uint16_t port) {
+        RVLogTagDebug(kRVLogTagSocket, "Socket connected to %s:%u", host.c_str(),
+                      static_cast<unsigned>(port));
+        state_ = SocketState::Connected;
+        ++statistics_.connections;
+        bytesHanded_ = 0;
+        if (env_.recorder.dockStation()) {
+            auto frame =
+                dataWithHeader(MLLogItem::computerNameOfHost(), kSocketFrameTypeComputerName);
+            if (frame)
+                enqueue(std::move(*frame), kComputerNameTag);
+            else
+                RVLogTagWarn(kRVLogTagSocket, "The computer name is too long for a frame");
+        }
+        startReading();
+    }
+
+    void startReading() {
+        const auto generation = generation_;
+        socket_.async_read_some(
+            asio::buffer(readBuffer_),
+            [this, generation](const asio::error_code& error, std::size_t count) {
+                if (generation != generation_)
+                    return;
+                if (error == asio::error::eof) {
+                    // The host closed its sending side only; writing goes on.
+                    RVLogTagDebug(kRVLogTagSocket,
+                                  "Log host closed its side; the connection stays open for "
+                                  "sending");
+                    return;
+                }
+                if (error) {
+                    close(&error);
+                    return;
+                }
+                receive(std::string_view(readBuffer_.data(), count));
+                startReading();
+            });
+    }
+
+    void enqueue(std::vector<std::uint8_t> bytes, std::int64_t tag) {
+        queuedBytes_ += bytes.size();
+        queue_.push_back(
+            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), tag});
+        writeNext();
+    }
+
+    // One write at a time, in queue order; the frame's bytes live in the handler until the
+    // write has ended, even when the connection is closed meanwhile.
+    void writeNext() {
+        if (writing_ || queue_.empty() || state_ != SocketState::Connected)
+            return;
+        writing_ = true;
+        const Frame frame = queue_.front();
+        const auto generation = generation_;
+        asio::async_write(socket_, asio::buffer(*frame.bytes),
+                          [this, generation, frame](const asio::error_code& error, std::size_t) {
+                              if (generation != generation_)
+                                  return;
+                              writing_ = false;
+                              if (error) {
+                                  close(&error);
+                                  return;
+                              }
+                              didWrite(frame);
+                          });
+    }
+
+    void didWrite(const Frame& frame) {
+        queue_.pop_front();
+        queuedBytes_ -= frame.bytes->size();
+        bytesHanded_ += frame.bytes->size();
+        ++statistics_.framesWritten;
+        if (frame.tag != kComputerNameTag)
+            awaitingAck_.emplace_back(bytesHanded_, frame.tag);
+        confirmAcknowledged();
+        if (confirmed_.size() >= kRemovalBatch ||
+            (queue_.empty() && awaitingAck_.empty() && !confirmed_.empty()))
+            flushRemovals();
+        writeNext();
+    }
+
+    // Moves the records whose frames the host's TCP has acknowledged to the removal batch and
+    // keeps checking while some are still unacknowledged.
+    void confirmAcknowledged() {
+        if (awaitingAck_.empty())
+            return;
+        int unacknowledged = 0;
+        if (::ioctl(socket_.native_handle(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0)
+            return;
+        const std::uint64_t acknowledged =
+            bytesHanded_ - static_cast<std::uint64_t>(unacknowledged);
+        while (!awaitingAck_.empty() && awaitingAck_.front().first <= acknowledged) {
+            confirmed_.push_back(awaitingAck_.front().second);
+            awaitingAck_.pop_front();
+        }
+        if (!awaitingAck_.empty())
+            armAcknowledgementTimer();
+    }
+
+    void armAcknowledgementTimer() {
+        if (timerArmed_)
+            return;
+        timerArmed_ = true;
+        const auto generation = generation_;
+        ackTimer_.expires_after(kAcknowledgementPeriod);
+        ackTimer_.async_wait([this, generation](const asio::error_code&) {
+            timerArmed_ = false;
+            if (generation != generation_)
+                return;
+            confirmAcknowledged();
+            flushRemovals();
+        });
+    }
+
+    // One read-modify-write of the event log file for every confirmed record, under the
+    // file's lock shared with the recorder.
+    void flushRemovals() {
+        if (confirmed_.empty())
+            return;
+        const std::unordered_set<std::int64_t> removed(confirmed_.begin(), confirmed_.end());
+        const bool written = env_.logFile.modifyRecords([&removed](Json& records) {
+            if (records.empty())
+                return false;
+            Json kept = Json::array();
+            for (auto& record : records) {
+                if (!removed.contains(MLLogItem::pkOfDictionary(record)))
+                    kept.push_back(std::move(record));
+            }
+            const bool changed = kept.size() != records.size();
+            records = std::move(kept);
+            return changed;
+        });
+        if (written)
+            ++statistics_.fileRewrites;
+        for (const auto pk : confirmed_)
+            inProgress_.erase(pk);
+        confirmed_.clear();
+    }
+
+    Environment& env_;
+    asio::io_context io_;
+    asio::executor_work_guard<asio::io_context::executor_type> work_;
+    asio::ip::tcp::resolver resolver_;
+    asio::ip::tcp::socket socket_;
+    asio::steady_timer ackTimer_;
+    std::atomic<SocketState> state_{SocketState::Disconnected};
+    std::uint64_t generation_ = 0; // handlers of an earlier connection find it changed
+    std::array<char, 4096> readBuffer_{};
+    std::deque<Frame> queue_;
+    std::size_t queuedBytes_ = 0;
+    bool writing_ = false;
+    bool timerArmed_ = false;
+    std::uint64_t bytesHanded_ = 0; // to the kernel, on this connection
+    std::deque<std::pair<std::uint64_t, std::int64_t>> awaitingAck_; // frame end, record
+    std::vector<std::int64_t> confirmed_;                            // to remove from the file
+    std::unordered_set<std::int64_t> inProgress_;
+    Statistics statistics_;
+    std::thread thread_; // last: starts once everything above exists
+};
+
+MLSocketClientManager::MLSocketClientManager(Environment environment)
+    : env_(std::move(environment)), connection_(std::make_unique<Connection>(env_)) {}
+
+MLSocketClientManager::~MLSocketClientManager() {
+    terminateScheduledUpdateStatus();
+}
+
+void MLSocketClientManager::startScheduledUpdateStatus() {
+    if (token_)
+        return;
+    token_ = env_.center.addObserver(kMLNotificationNameSocket,
+                                     [this](const Notification& note) { updateAction(note); });
+}
+
+void MLSocketClientManager::terminateScheduledUpdateStatus() {
+    if (!token_)
+        return;
+    env_.center.removeObserver(*token_);
+    token_.reset();
+}
+
+void MLSocketClientManager::updateAction(const Notification&) {
+    const bool docked = env_.recorder.dockStation() != nullptr;
+    const bool connected = isConnected();
+    if (docked && connected)
+        sendData();
+    else if (docked)
+        connect();
+    else if (connected)
+        disconnect();
+}
+
+void MLSocketClientManager::connect() {
+    const auto host = env_.settings.stringForKey(kLogHost);
+    if (!host || host->empty())
+        return;
+    const std::uint16_t port = portOfValue(env_.settings.valueForKey(kLogServerPort));
+    if (!connection_->beginConnecting())
+        return;
+    connection_->post([connection = connection_.get(), host = *host, port] {
+        connection->startConnecting(host, port);
+    });
+}
+
+void MLSocketClientManager::sendData() {
+    auto records = env_.logFile.readRecords();
+    if (!records || records->empty())
+        return;
+    connection_->post([connection = connection_.get(), records = std::move(*records)] {
+        connection->queueRecords(records);
+    });
+}
+
+void MLSocketClientManager::disconnect() {
+    connection_->post([connection = connection_.get()] { connection->close(nullptr); });
+}
+
+bool MLSocketClientManager::isConnected() const {
+    return connection_->isConnected();
+}
+
+void MLSocketClientManager::waitForSocketQueue() {
+    connection_->call<void>([] {});
+}
+
+MLSocketClientManager::Statistics MLSocketClientManager::statistics() {
+    return connection_->call<Statistics>(
+        [connection = connection_.get()] { return connection->statistics(); });
+}
+
+} // namespace moorline

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace moorline {
+
+// The wire format between the monitor and a log host.
+//
+// Monitor to host: frames of a 5-byte header and a UTF-8 payload. The header holds the frame
+// type, the payload length (16 bits, big-endian), the sum of the payload bytes modulo 256 and
+// that sum's complement.
+inline constexpr std::uint8_t kSocketFrameTypeEventRecord = 1;
+inline constexpr std::uint8_t kSocketFrameTypeComputerName = 2;
+inline constexpr std::size_t kSocketFrameHeaderSize = 5;
+inline constexpr std::size_t kSocketFrameMaxPayload = 0xFFFF;
+
+// The frame of text with the low 8 bits of type; none when the text is longer than the
+// length field can describe, so that a frame never announces fewer bytes than it carries.
+std::optional<std::vector<std::uint8_t>> dataWithHeader(std::string_view text, unsigned type);
+
+// The sum of the bytes modulo 256.
+std::uint8_t socketDataChecksum(std::string_view bytes);
+
+// Host to monitor: lines "key=value" separated by "\n". A command sets one boolean setting.
+struct SocketCommand {
+    std::string settingsKey; // the settings key the command's key stands for
+    bool value = false;
+    bool operator==(const SocketCommand&) const = default;
+};
+
+// The commands of one delivery of received text, in order. The key before the first "=" is
+// compared case-insensitively, with no trimming; the value is true exactly when it is "true" in
+// any case (a trailing carriage return makes it false). Lines without "=" and unknown keys are
+// skipped.
+std::vector<SocketCommand> socketCommandsFromText(std::string_view text);
+
+} // namespace moorline
