@@ -319,4 +319,17 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
     return writeFileAtomically(*destination.infoPath, index, 0664);
 }
 
+bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& sourceDirectory) {
+    return installSampleDatabaseIfMissing(sourceDirectory,
+                                          locatorForPaths(MLPaths::sharedInstance())());
+}
+
+std::optional<std::string> MLVarnholtDockManager::sampleDatabaseDirectory() {
+    std::error_code ec;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return std::nullopt;
+    return (executable.parent_path().parent_path() / "share" / "moorline" / "models").string();
+}
+
 } // namespace moorline

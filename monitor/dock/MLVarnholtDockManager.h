@@ -71,6 +71,12 @@ public:
     // directory when that has no index file yet. True when a database is in place afterwards.
     static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory,
                                                const Location& destination);
+    // The same into the model directory of MLPaths::sharedInstance(); the monitor calls it at
+    // start, before the first recognition.
+    static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory);
+    // Where the suite's sample database is: share/moorline/models beside the directory of the
+    // running executable (build/share/... in the build tree). None when that is unknown.
+    static std::optional<std::string> sampleDatabaseDirectory();
 
 private:
     Locator locator_;

@@ -314,5 +314,17 @@ TEST_F(ModelDirectoryTest, SampleDatabaseIsInstalledOnlyWhereNoneExists) {
     EXPECT_TRUE(manager.VarnholtHardwareList()->empty()); // the newer database stays
 }
 
+TEST(MLVarnholtDockManager, TheBuiltSampleDatabaseLiesBesideTheExecutables) {
+    const auto directory = MLVarnholtDockManager::sampleDatabaseDirectory();
+    ASSERT_TRUE(directory.has_value());
+    MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(*directory));
+    std::vector<std::pair<std::string, bool>> entries;
+    for (const auto& entry : *manager.VarnholtHardwareList())
+        entries.emplace_back(entry.modelName, entry.isThunderbolt);
+    EXPECT_EQ(entries,
+              (std::vector<std::pair<std::string, bool>>{
+                  {"HV2200", false}, {"HV3100A", false}, {"HV3100A", false}, {"HT4000", true}}));
+}
+
 } // namespace
 } // namespace moorline
