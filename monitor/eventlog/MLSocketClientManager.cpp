@@ -19,6 +19,8 @@
 #include <deque>
 #include <future>
 #include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <thread>
 #include <unordered_set>
@@ -290,6 +292,12 @@ private:
     void confirmAcknowledged() {
         if (awaitingAck_.empty())
             return;
+        // A host that has gone away entirely looks like a half-close until a write meets its
+        // reset; with no read pending, only the socket's own state tells.
+        if (const auto failure = connectionFailure()) {
+            close(&*failure);
+            return;
+        }
         int unacknowledged = 0;
         if (::ioctl(socket_.native_handle(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0)
             return;
@@ -301,6 +309,20 @@ private:
         }
         if (!awaitingAck_.empty())
             armAcknowledgementTimer();
+    }
+
+    std::optional<asio::error_code> connectionFailure() {
+        const int fd = socket_.native_handle();
+        int pending = 0;
+        socklen_t length = sizeof pending;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &pending, &length) == 0 && pending != 0)
+            return asio::error_code(pending, asio::system_category());
+        tcp_info info{};
+        length = sizeof info;
+        if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+            info.tcpi_state == TCP_CLOSE)
+            return asio::error_code(ECONNRESET, asio::system_category());
+        return std::nullopt;
     }
 
     void armAcknowledgementTimer() {

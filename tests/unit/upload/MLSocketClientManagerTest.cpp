@@ -1,0 +1,168 @@
+#include "common/NotificationNames.h"
+#include "common/SettingsKeys.h"
+#include "monitor/eventlog/MLLogItem.h"
+#include "monitor/eventlog/SocketData.h"
+#include "tests/unit/upload/UploadRig.h"
+
+#include <gtest/gtest.h>
+
+namespace moorline {
+namespace {
+
+using test::TestPeer;
+using test::UploadRig;
+using test::waitUntil;
+
+class MLSocketClientManagerTest : public ::testing::Test {
+protected:
+    // Docked, pointed at the peer, connected; the computer-name frame has been read.
+    void connect() {
+        rig.setHost("127.0.0.1", peer.port());
+        rig.dock();
+        rig.pass();
+        ASSERT_TRUE(peer.accept());
+        ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+        const auto name = peer.readFrames(1);
+        ASSERT_EQ(name.size(), 1u);
+        EXPECT_EQ(name[0], (LogHostFrame{2, MLLogItem::computerNameOfHost()}));
+    }
+
+    UploadRig rig;
+    TestPeer peer;
+};
+
+TEST_F(MLSocketClientManagerTest, SendsRecordsWithTheSendingTimeAndRemovesThemOnceReceived) {
+    rig.writeRecords({5, 7});
+    connect();
+    rig.pass();
+    const auto frames = peer.readFrames(2);
+    ASSERT_EQ(frames.size(), 2u);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(frames[i].type, 1);
+        const Json record = Json::parse(frames[i].payload);
+        EXPECT_FALSE(record.contains("PK")) << frames[i].payload;
+        EXPECT_NE(record.value("Time_Stamp", ""), "2020/01/01-00:00:00.000");
+        EXPECT_EQ(record.value("Device_Info", ""), std::string(16, 'x'));
+        EXPECT_EQ(frames[i].payload.find('\n'), std::string::npos);
+    }
+    // A record the recorder appends meanwhile survives the removal of the sent ones.
+    rig.writeRecords({8});
+    EXPECT_TRUE(waitUntil([&] { return rig.recordPKs() == std::vector<std::int64_t>{8}; }))
+        << rig.records().dump();
+}
+
+TEST_F(MLSocketClientManagerTest, ARecordOnItsWayIsNotQueuedAgain) {
+    rig.writeRecords({1, 2, 3});
+    connect();
+    for (int i = 0; i < 5; ++i)
+        rig.pass();
+    EXPECT_EQ(peer.readFrames(3).size(), 3u);
+    ASSERT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+    EXPECT_TRUE(peer.readFrames(1, std::chrono::milliseconds(200)).empty());
+    EXPECT_EQ(rig.manager->statistics().framesWritten, 4u); // the name and three records
+}
+
+TEST_F(MLSocketClientManagerTest, ARecordTooLongForAFrameIsDroppedAndTheRestSent) {
+    rig.writeRecords({1});
+    rig.writeRecords({2}, 70000);
+    rig.writeRecords({3});
+    connect();
+    rig.pass();
+    const auto frames = peer.readFrames(3, std::chrono::milliseconds(500));
+    ASSERT_EQ(frames.size(), 2u);
+    for (const auto& frame : frames)
+        EXPECT_LT(frame.payload.size(), 1000u);
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+}
+
+TEST_F(MLSocketClientManagerTest, CommandsChangeTheSettingsFileAndNotifyFromTheMainThread) {
+    connect();
+    rig.settings.performAndSynchronize([](MLConfigurationManager& settings) {
+        settings.setBool(false, kEnableAutoSwitch);
+        settings.setBool(true, kEnableMacClone);
+        settings.setBool(true, kAutoUploadLog);
+    });
+    peer.send("isautoswitchenabled=TRUE\nIsMacCloneEnabled=no\n");
+    ASSERT_TRUE(waitUntil([&] { return !rig.mainTasks.empty(); }));
+    // Not posted from the socket thread: only when the main thread runs its tasks.
+    EXPECT_TRUE(rig.distributed.posts.empty());
+    EXPECT_EQ(rig.runMainTasks(), 1u);
+    ASSERT_EQ(rig.distributed.posts.size(), 1u);
+    EXPECT_EQ(rig.distributed.posts[0],
+              (Notification{kMLNotificationNameDidChangedMainMenuOption, {}, {}}));
+    const Json onDisk = rig.settingsOnDisk();
+    EXPECT_EQ(onDisk[kEnableAutoSwitch], true);
+    EXPECT_EQ(onDisk[kEnableMacClone], false);
+    EXPECT_EQ(onDisk[kAutoUploadLog], true);
+}
+
+TEST_F(MLSocketClientManagerTest, UnmatchedCommandsStillWriteTheSettingsAndNotify) {
+    connect();
+    std::filesystem::remove(*rig.paths.configurationFile());
+    peer.send("IsAutoSwitchEnabled = true");
+    ASSERT_TRUE(waitUntil([&] { return !rig.mainTasks.empty(); }));
+    rig.runMainTasks();
+    EXPECT_EQ(rig.distributed.posts.size(), 1u);
+    EXPECT_TRUE(std::filesystem::exists(*rig.paths.configurationFile()));
+    EXPECT_EQ(rig.settings.boolForKey(kEnableAutoSwitch),
+              rig.settingsOnDisk()[kEnableAutoSwitch].get<bool>());
+}
+
+TEST_F(MLSocketClientManagerTest, UndockingClosesTheConnectionWithoutSending) {
+    rig.writeRecords({1});
+    connect();
+    rig.dock(false);
+    rig.pass();
+    EXPECT_TRUE(peer.readsEndOfStream());
+    EXPECT_TRUE(waitUntil([&] { return !rig.manager->isConnected(); }));
+    rig.pass(); // no dock, not connected: nothing
+    EXPECT_EQ(rig.recordPKs(), std::vector<std::int64_t>{1});
+    EXPECT_EQ(rig.manager->statistics().framesWritten, 1u);
+}
+
+TEST_F(MLSocketClientManagerTest, AfterTheHostClosesItsSideRecordsStillGoOut) {
+    rig.writeRecords({1, 2});
+    connect();
+    peer.shutdownWrite();
+    rig.pass();
+    EXPECT_EQ(peer.readFrames(2).size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+    EXPECT_TRUE(rig.manager->isConnected());
+}
+
+TEST_F(MLSocketClientManagerTest, OneConnectionAttemptAtATimeAndNoneWithoutAHost) {
+    rig.dock();
+    rig.setHost("", peer.port());
+    rig.pass();
+    EXPECT_FALSE(peer.accept(std::chrono::milliseconds(100)));
+
+    rig.setHost("127.0.0.1", peer.port());
+    for (int i = 0; i < 10; ++i)
+        rig.manager->connect();
+    EXPECT_TRUE(peer.accept());
+    EXPECT_FALSE(peer.accept(std::chrono::milliseconds(200)));
+    EXPECT_EQ(rig.manager->statistics().connections, 1u);
+}
+
+TEST_F(MLSocketClientManagerTest, ReconnectsOnTheNextPassAfterTheHostWentAway) {
+    rig.writeRecords({1});
+    connect();
+    peer.closeConnection();
+    // Writing into the closed connection fails at some point; the record is not lost.
+    for (int i = 0; i < 50 && rig.manager->isConnected(); ++i) {
+        rig.pass();
+        rig.manager->waitForSocketQueue();
+        waitUntil([&] { return !rig.manager->isConnected(); }, std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(rig.manager->isConnected());
+    EXPECT_EQ(rig.recordPKs(), std::vector<std::int64_t>{1});
+    rig.pass();
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+    rig.pass();
+    EXPECT_EQ(peer.readFrames(2).size(), 2u); // the name, the record
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+}
+
+} // namespace
+} // namespace moorline

@@ -1,0 +1,189 @@
+#include "tests/unit/upload/UploadRig.h"
+
+#include "common/ConfigReader.h"
+#include "common/ConfigWriter.h"
+#include "common/NotificationNames.h"
+#include "common/SettingsKeys.h"
+#include "monitor/dock/MLVarnholtDockStation.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace moorline::test {
+
+bool waitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+UploadRig::UploadRig() {
+    settings.reload();
+    MLSocketClientManager::Environment environment{
+        recorder, logFile, settings, center, distributed, [this](std::function<void()> task) {
+            std::lock_guard lock(tasksMutex);
+            mainTasks.push_back(std::move(task));
+        }};
+    manager = std::make_unique<MLSocketClientManager>(environment);
+    manager->startScheduledUpdateStatus();
+}
+
+UploadRig::~UploadRig() {
+    manager.reset();
+}
+
+void UploadRig::setHost(const std::string& host, std::uint16_t port) {
+    settings.setString(host, kLogHost);
+    settings.setValue(Json(port), kLogServerPort);
+}
+
+void UploadRig::dock(bool docked) {
+    if (!docked) {
+        recorder.setDockStation(nullptr);
+        return;
+    }
+    auto station = std::make_shared<MLVarnholtDockStation>(MLHardwareEntry{false, "Dock", {}},
+                                                           MLBusDeviceList{});
+    station->setModelName("Dock");
+    recorder.setDockStation(station);
+}
+
+void UploadRig::writeRecords(const std::vector<std::int64_t>& pks, std::size_t filler) {
+    logFile.modifyRecords([&](Json& records) {
+        for (const auto pk : pks) {
+            records.push_back({{"PK", std::to_string(pk)},
+                               {"Type", "Device (non-storage)"},
+                               {"Device_Info", std::string(filler, 'x')},
+                               {"Connected", "1"},
+                               {"Time_Stamp", "2020/01/01-00:00:00.000"}});
+        }
+        return true;
+    });
+}
+
+Json UploadRig::records() const {
+    return logFile.readRecords().value_or(Json::array());
+}
+
+std::vector<std::int64_t> UploadRig::recordPKs() const {
+    std::vector<std::int64_t> pks;
+    for (const auto& record : records())
+        pks.push_back(MLLogItem::pkOfDictionary(record));
+    return pks;
+}
+
+void UploadRig::pass() {
+    center.post(Notification{kMLNotificationNameSocket, {}, {}});
+}
+
+std::size_t UploadRig::runMainTasks() {
+    std::vector<std::function<void()>> tasks;
+    {
+        std::lock_guard lock(tasksMutex);
+        tasks.swap(mainTasks);
+    }
+    for (auto& task : tasks)
+        task();
+    return tasks.size();
+}
+
+Json UploadRig::settingsOnDisk() const {
+    MLConfigurationManager other(const_cast<MLPaths&>(paths),
+                                 MLConfigurationManager::Variant::Full);
+    other.reload();
+    return other.configuration();
+}
+
+TestPeer::TestPeer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 8);
+    socklen_t length = sizeof address;
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+}
+
+TestPeer::~TestPeer() {
+    closeConnection();
+    if (listener_ >= 0)
+        ::close(listener_);
+}
+
+namespace {
+bool readable(int fd, std::chrono::milliseconds limit) {
+    pollfd entry{fd, POLLIN, 0};
+    return ::poll(&entry, 1, static_cast<int>(limit.count())) == 1;
+}
+} // namespace
+
+bool TestPeer::accept(std::chrono::milliseconds limit) {
+    if (!readable(listener_, limit))
+        return false;
+    closeConnection();
+    connection_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    reader_ = LogHostFrameReader();
+    return connection_ >= 0;
+}
+
+std::vector<LogHostFrame> TestPeer::readFrames(std::size_t count, std::chrono::milliseconds limit) {
+    std::vector<LogHostFrame> frames;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    LogHostFrame frame;
+    while (frames.size() < count) {
+        if (reader_.next(frame) == LogHostFrameReader::Status::Frame) {
+            frames.push_back(frame);
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readable(connection_, left))
+            break;
+        char buffer[65536];
+        const ssize_t n = ::recv(connection_, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            break;
+        reader_.append(std::string_view(buffer, static_cast<std::size_t>(n)));
+    }
+    return frames;
+}
+
+bool TestPeer::readsEndOfStream(std::chrono::milliseconds limit) {
+    char buffer[65536];
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readable(connection_, left))
+            return false;
+        const ssize_t n = ::recv(connection_, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return true;
+    }
+}
+
+void TestPeer::send(const std::string& bytes) {
+    ::send(connection_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+}
+
+void TestPeer::shutdownWrite() {
+    ::shutdown(connection_, SHUT_WR);
+}
+
+void TestPeer::closeConnection() {
+    if (connection_ >= 0)
+        ::close(connection_);
+    connection_ = -1;
+}
+
+} // namespace moorline::test
