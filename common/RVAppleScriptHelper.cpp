@@ -27,8 +27,10 @@ std::string RVAppleScriptHelper::commandLine(const std::string& command,
     if (arguments.empty())
         return command; // used as written: it may be a pipeline
     std::string line = shellQuote(command);
-    for (const auto& argument : arguments)
-        line += " " + shellQuote(argument);
+    for (const auto& argument : arguments) {
+        line.push_back(' ');
+        line += shellQuote(argument);
+    }
     return line;
 }
 
