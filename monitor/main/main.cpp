@@ -1,0 +1,110 @@
+// Moorline_Process: the dock monitor, a system service running as root. It wires the Linux
+// adapters into the monitor and runs the one-second loop until it is asked to end (SIGTERM,
+// SIGINT, or Quit on its bus name), and then leaves the network as it is without a dock.
+#include "common/MLConfigurationManager.h"
+#include "common/MLPaths.h"
+#include "common/RVLog.h"
+#include "monitor/main/ApplicationBusName.h"
+#include "monitor/main/MonitorAssembly.h"
+#include "monitor/main/TerminationSignals.h"
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/DrmChangeMonitor.h"
+#include "platform/linux/DrmDisplayRegistry.h"
+#include "platform/linux/LibusbUsbHost.h"
+#include "platform/linux/LinuxNetworkTools.h"
+#include "platform/linux/LinuxSystemInfo.h"
+#include "platform/linux/LoginConsoleUsers.h"
+#include "platform/linux/LogindWorkspace.h"
+#include "platform/linux/PropertyListUserDefaults.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/SystemdServiceManager.h"
+#include "platform/replay/ReplayUsbHost.h"
+
+#include <cstdio>
+#include <memory>
+
+using namespace moorline;
+
+namespace {
+
+constexpr const char* kBundleIdentifier = "com.varnholt.process.moorline";
+
+int fail(const char* what, const std::string& reason) {
+    RVLogAlert("%s: %s", what, reason.c_str());
+    std::fprintf(stderr, "Moorline_Process: %s: %s\n", what, reason.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main() {
+    // First, while this is the only thread: every thread started later inherits the mask.
+    MonitorAssembly* running = nullptr;
+    TerminationSignals signals([&running](int) {
+        if (running)
+            running->terminate();
+    });
+
+    MLPaths& paths = MLPaths::sharedInstance();
+    if (const auto source = MonitorAssembly::sampleModelDirectory())
+        MonitorAssembly::installSampleModels(paths, *source);
+
+    std::string error;
+    auto distributedCenter = DbusNotificationCenter::connectSystemBus(&error);
+    if (!distributedCenter)
+        return fail("Cannot connect to the system bus", error);
+    auto busName = ApplicationBusName::ownOnSystemBus(
+        kBundleIdentifier,
+        [&running] {
+            if (running)
+                running->terminate();
+        },
+        &error);
+    if (!busName)
+        return fail("Cannot own the name com.varnholt.process.moorline", error);
+    auto workspace = LogindWorkspace::connectSystemBus(&error);
+    if (!workspace)
+        return fail("Cannot listen for sleep and wake", error);
+
+    std::unique_ptr<UsbHost> usbHost = LibusbUsbHost::create(&error);
+    if (!usbHost) {
+        // The monitor still keeps the network in order; it just sees no dock.
+        RVLogAlert("USB is not available (%s); no dock can be recognised", error.c_str());
+        usbHost = std::make_unique<ReplayUsbHost>();
+    }
+
+    LinuxNetworkTools networkTools(paths.configDirectory());
+    DrmDisplayRegistry displays;
+    const auto dataDirectory = paths.configDirectory();
+    PropertyListUserDefaults userDefaults(
+        dataDirectory ? *dataDirectory + "/" + kBundleIdentifier + ".plist" : std::string());
+    LoginConsoleUsers consoleUsers;
+    SystemdServiceManager serviceManager;
+    LinuxSystemInfo systemInfo;
+    SystemClock clock;
+
+    MonitorAssembly monitor({MLConfigurationManager::sharedInstance(), paths, *distributedCenter,
+                             serviceManager, *usbHost, networkTools, displays, *workspace,
+                             userDefaults, consoleUsers, systemInfo, clock});
+    running = &monitor;
+    DrmChangeMonitor displayChanges([&monitor] { monitor.screensChanged(); });
+
+    MainLoop& loop = monitor.process().mainLoop();
+    loop.addSource(signals);
+    loop.addSource(*distributedCenter);
+    loop.addSource(*busName);
+    loop.addSource(*workspace);
+    loop.addSource(displayChanges);
+
+    monitor.process().run();
+
+    loop.removeSource(displayChanges);
+    loop.removeSource(*workspace);
+    loop.removeSource(*busName);
+    loop.removeSource(*distributedCenter);
+    loop.removeSource(signals);
+    // The last announcement of terminate() must leave before the connection closes.
+    distributedCenter->flush();
+    running = nullptr;
+    return 0;
+}

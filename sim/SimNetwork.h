@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sim/Scenario.h"
+
+#include <optional>
+#include <string>
+
+namespace moorline {
+
+class NetworkTools;
+
+// The simulated machine's network: the Wi-Fi interface, and the dock's Ethernet adapter that
+// comes and goes with the dock and whose link the scenario raises and drops.
+class SimNetwork {
+public:
+    struct State {
+        bool wifiUp = false;
+        std::optional<std::string> adapterAddress; // none while the adapter is absent
+    };
+
+    virtual ~SimNetwork() = default;
+    // The network port the monitor drives.
+    virtual NetworkTools& tools() = 0;
+    virtual bool plugAdapter(std::string* error) = 0;
+    virtual bool unplugAdapter(std::string* error) = 0;
+    virtual bool setLink(bool up, std::string* error) = 0;
+    virtual State state() = 0;
+};
+
+} // namespace moorline

@@ -1,0 +1,114 @@
+// moorline-sim: the dock monitor on simulated hardware, driven by a scenario file.
+#include "sim/Scenario.h"
+#include "sim/Simulator.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+using namespace moorline;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: moorline-sim [options] [SCENARIO.json]\n"
+    "Runs the dock monitor on a recorded dock, simulated network links and displays, and prints\n"
+    "what it does. Without a scenario the built-in one (a whole docking) runs.\n"
+    "  --root DIR     install root to use (default: a new directory under $TMPDIR or /tmp)\n"
+    "  --bus FILE     recorded bus of the dock (default: the scenario's, else the sample dock)\n"
+    "  --models DIR   dock model database to install (default: the sample database)\n"
+    "  --pace MS      real milliseconds per tick (default 0: ticks on a virtual clock)\n"
+    "  --netns        real veth links in a private network namespace (needs root)\n"
+    "  --help         this text\n"
+    "The scenario format is described in docs/simulator.md.\n";
+
+// One command-line option: whether it takes a value, and what it does with it.
+struct Option {
+    const char* name;
+    bool takesValue;
+    std::function<bool(const std::string& value)> apply;
+};
+
+std::optional<std::string> defaultScenario() {
+    std::error_code error;
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return std::nullopt;
+    return (executable.parent_path().parent_path() / "share" / "moorline" / "scenarios" /
+            "default.json")
+        .string();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Simulator::Options options;
+    std::optional<std::string> scenarioPath;
+    bool help = false;
+
+    const std::vector<Option> table = {
+        {"--root", true, [&](const std::string& v) { return options.root = v, true; }},
+        {"--bus", true, [&](const std::string& v) { return options.bus = v, true; }},
+        {"--models", true, [&](const std::string& v) { return options.models = v, true; }},
+        {"--pace", true,
+         [&](const std::string& v) {
+             try {
+                 options.paceMilliseconds = std::stoi(v);
+             } catch (const std::exception&) {
+                 return false;
+             }
+             return options.paceMilliseconds >= 0 && options.paceMilliseconds <= 60000;
+         }},
+        {"--netns", false, [&](const std::string&) { return options.netns = true; }},
+        {"--help", false, [&](const std::string&) { return help = true; }},
+    };
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument.rfind("--", 0) != 0) {
+            if (scenarioPath) {
+                std::cerr << "moorline-sim: only one scenario at a time\n" << kUsage;
+                return 2;
+            }
+            scenarioPath = argument;
+            continue;
+        }
+        const auto option = std::find_if(table.begin(), table.end(),
+                                         [&](const Option& o) { return argument == o.name; });
+        if (option == table.end()) {
+            std::cerr << "moorline-sim: unknown option " << argument << "\n" << kUsage;
+            return 2;
+        }
+        std::string value;
+        if (option->takesValue) {
+            if (i + 1 >= argc) {
+                std::cerr << "moorline-sim: " << argument << " needs a value\n";
+                return 2;
+            }
+            value = argv[++i];
+        }
+        if (!option->apply(value)) {
+            std::cerr << "moorline-sim: bad value for " << argument << ": " << value << "\n";
+            return 2;
+        }
+    }
+    if (help) {
+        std::cout << kUsage;
+        return 0;
+    }
+
+    if (!scenarioPath)
+        scenarioPath = defaultScenario();
+    std::string error;
+    const auto scenario = scenarioPath ? Scenario::fromFile(*scenarioPath, &error) : std::nullopt;
+    if (!scenario) {
+        std::cerr << "moorline-sim: " << scenarioPath.value_or("scenario") << ": " << error << "\n";
+        return 2;
+    }
+    options.scenarioDirectory = std::filesystem::path(*scenarioPath).parent_path().string();
+    Simulator simulator(options, std::cout, std::cerr);
+    return simulator.run(*scenario);
+}
