@@ -7,6 +7,8 @@
 #include "monitor/dock/MLVarnholtDockStation.h"
 
 #include <arpa/inet.h>
+#include <filesystem>
+#include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -62,6 +64,7 @@ void UploadRig::writeRecords(const std::vector<std::int64_t>& pks, std::size_t f
             records.push_back({{"PK", std::to_string(pk)},
                                {"Type", "Device (non-storage)"},
                                {"Device_Info", std::string(filler, 'x')},
+                               {"Distinct_ID", "record-" + std::to_string(pk)},
                                {"Connected", "1"},
                                {"Time_Stamp", "2020/01/01-00:00:00.000"}});
         }
@@ -184,6 +187,51 @@ void TestPeer::closeConnection() {
     if (connection_ >= 0)
         ::close(connection_);
     connection_ = -1;
+}
+
+bool LogHostProcess::start(const std::string& directory, std::uint16_t port,
+                           const std::vector<std::string>& extraArguments) {
+    stop();
+    output_ = directory + "/loghost-records.jsonl";
+    const std::string ready = directory + "/loghost-port";
+    std::filesystem::remove(ready);
+    ChildProcess::Options options;
+    options.path = std::string(MOORLINE_BIN_DIR) + "/moorline-loghost";
+    options.arguments = {"--listen",     "127.0.0.1:" + std::to_string(port),
+                         "--output",     output_,
+                         "--ready-file", ready};
+    options.arguments.insert(options.arguments.end(), extraArguments.begin(), extraArguments.end());
+    options.captureError = true;
+    child_ = ChildProcess::start(options);
+    if (!child_)
+        return false;
+    if (!waitUntil([&] { return std::filesystem::exists(ready); }))
+        return false;
+    std::ifstream(ready) >> port_;
+    return port_ != 0;
+}
+
+std::string LogHostProcess::stop() {
+    if (!child_)
+        return {};
+    child_->terminate();
+    std::string output, error;
+    child_->drain(&output, &error);
+    child_->wait();
+    child_.reset();
+    return error;
+}
+
+std::vector<Json> LogHostProcess::records() const {
+    std::vector<Json> lines;
+    std::ifstream in(output_);
+    std::string line;
+    while (std::getline(in, line)) {
+        Json value = Json::parse(line, nullptr, false);
+        if (!value.is_discarded())
+            lines.push_back(std::move(value));
+    }
+    return lines;
 }
 
 } // namespace moorline::test

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ChildProcess.h"
 #include "common/Json.h"
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
@@ -35,7 +36,8 @@ struct UploadRig {
     std::string logPath() const { return root / "Moorline.log"; }
     void setHost(const std::string& host, std::uint16_t port);
     void dock(bool docked = true);
-    // Writes records with these PKs; each carries filler bytes of detail.
+    // Writes records with these PKs; each carries filler bytes of detail and "Distinct_ID"
+    // "record-<PK>".
     void writeRecords(const std::vector<std::int64_t>& pks, std::size_t filler = 16);
     // The records in the file (an empty array when there is none).
     Json records() const;
@@ -86,6 +88,25 @@ private:
     int connection_ = -1;
     std::uint16_t port_ = 0;
     LogHostFrameReader reader_;
+};
+
+// moorline-loghost as a child process, listening on loopback and appending records to a file.
+class LogHostProcess {
+public:
+    // Starts the host on port (0: a free one) and waits until it listens; false on failure.
+    bool start(const std::string& directory, std::uint16_t port = 0,
+               const std::vector<std::string>& extraArguments = {});
+    std::uint16_t port() const { return port_; }
+    // Stops the host; its diagnostics.
+    std::string stop();
+    // The records printed so far, one JSON value per line.
+    std::vector<Json> records() const;
+    ~LogHostProcess() { stop(); }
+
+private:
+    std::optional<ChildProcess> child_;
+    std::string output_;
+    std::uint16_t port_ = 0;
 };
 
 } // namespace moorline::test

@@ -1,0 +1,211 @@
+#include "common/SettingsKeys.h"
+#include "monitor/eventlog/MLSocketClientManager.h"
+#include "monitor/eventlog/SocketData.h"
+#include "tests/unit/upload/UploadRig.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <numeric>
+#include <random>
+#include <set>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace moorline {
+namespace {
+
+using test::LogHostProcess;
+using test::TestPeer;
+using test::UploadRig;
+using test::waitUntil;
+
+std::vector<std::int64_t> range(std::int64_t first, std::int64_t last) {
+    std::vector<std::int64_t> values(static_cast<std::size_t>(last - first + 1));
+    std::iota(values.begin(), values.end(), first);
+    return values;
+}
+
+// Passes, as the monitor's ticks make them, until the condition holds.
+bool passUntil(UploadRig& rig, const std::function<bool()>& condition, int passes = 200) {
+    for (int i = 0; i < passes; ++i) {
+        rig.pass();
+        rig.manager->waitForSocketQueue();
+        if (waitUntil(condition, std::chrono::milliseconds(50)))
+            return true;
+    }
+    return false;
+}
+
+std::set<std::string> distinctIDs(const std::vector<Json>& lines) {
+    std::set<std::string> ids;
+    for (const auto& line : lines)
+        ids.insert(line["record"].value("Distinct_ID", ""));
+    return ids;
+}
+
+std::set<std::string> idsOf(const std::vector<std::int64_t>& pks) {
+    std::set<std::string> ids;
+    for (const auto pk : pks)
+        ids.insert("record-" + std::to_string(pk));
+    return ids;
+}
+
+class LogUploadTest : public ::testing::Test {
+protected:
+    UploadRig rig;
+    LogHostProcess host;
+};
+
+TEST_F(LogUploadTest, RecordsReachTheLogHostAndItsCommandChangesTheSettingsFile) {
+    rig.settings.performAndSynchronize(
+        [](MLConfigurationManager& settings) { settings.setBool(true, kEnableAutoSwitch); });
+    ASSERT_TRUE(host.start(rig.root.path(), 0, {"--send", "IsAutoSwitchEnabled=false"}));
+    rig.setHost("127.0.0.1", host.port());
+    rig.dock();
+    rig.writeRecords(range(1, 20));
+
+    ASSERT_TRUE(passUntil(rig, [&] { return host.records().size() >= 20; }));
+    const auto lines = host.records();
+    EXPECT_EQ(distinctIDs(lines), idsOf(range(1, 20)));
+    EXPECT_EQ(lines[0]["computerName"], MLLogItem::computerNameOfHost());
+    EXPECT_EQ(lines[0]["address"].get<std::string>().rfind("127.0.0.1:", 0), 0u);
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+
+    ASSERT_TRUE(waitUntil([&] { return !rig.mainTasks.empty(); }));
+    rig.runMainTasks();
+    EXPECT_EQ(rig.settingsOnDisk()[kEnableAutoSwitch], false);
+    EXPECT_EQ(rig.distributed.posts.size(), 1u);
+}
+
+TEST_F(LogUploadTest, RecordsWrittenWhileTheHostIsAwayAreSentWhenItComesBack) {
+    ASSERT_TRUE(host.start(rig.root.path()));
+    const auto port = host.port();
+    rig.setHost("127.0.0.1", port);
+    rig.dock();
+    rig.writeRecords(range(1, 10));
+    ASSERT_TRUE(passUntil(rig, [&] { return rig.records().empty(); }));
+
+    host.stop();
+    rig.writeRecords(range(11, 30));
+    // Passes while the host is away: the connection breaks, attempts fail, nothing is lost.
+    ASSERT_TRUE(passUntil(rig, [&] { return !rig.manager->isConnected(); }));
+    for (int i = 0; i < 5; ++i)
+        passUntil(
+            rig, [] { return false; }, 1);
+    EXPECT_EQ(rig.recordPKs().size(), 20u);
+
+    ASSERT_TRUE(host.start(rig.root.path(), port));
+    ASSERT_TRUE(passUntil(rig, [&] { return rig.records().empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return distinctIDs(host.records()).size() == 30; }));
+    EXPECT_EQ(distinctIDs(host.records()), idsOf(range(1, 30)));
+}
+
+TEST_F(LogUploadTest, AHostThatNeverReadsKeepsTheQueueBounded) {
+    TestPeer stalled; // accepts, never reads
+    rig.setHost("127.0.0.1", stalled.port());
+    rig.dock();
+    // More than the loopback socket buffers and the queue's cap take in together.
+    constexpr std::size_t kRecords = 6000;
+    rig.writeRecords(range(1, kRecords), 1000);
+    rig.pass();
+    ASSERT_TRUE(stalled.accept());
+    ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+
+    // Every pass finds the same records in the file; none is queued twice, and the queue
+    // stays under its cap instead of growing by the whole file each pass.
+    for (int pass = 0; pass < 6; ++pass) {
+        rig.pass();
+        rig.manager->waitForSocketQueue();
+        const auto figures = rig.manager->statistics();
+        EXPECT_LE(figures.queuedBytes, MLSocketClientManager::kMaxQueuedBytes + 2000);
+        EXPECT_LE(figures.queuedFrames, MLSocketClientManager::kMaxQueuedBytes / 1000 + 1);
+        EXPECT_LE(figures.recordsInProgress, kRecords);
+    }
+    // What the host's TCP never took stays in the file.
+    EXPECT_FALSE(rig.records().empty());
+}
+
+TEST_F(LogUploadTest, GarbageFromTheHostLeavesTheClientWorking) {
+    TestPeer peer;
+    rig.setHost("127.0.0.1", peer.port());
+    rig.dock();
+    rig.writeRecords({1});
+    rig.pass();
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+    ASSERT_EQ(peer.readFrames(1).size(), 1u); // the computer name
+
+    std::mt19937 random(42);
+    std::string garbage(64 * 1024, '\0');
+    for (auto& c : garbage)
+        c = static_cast<char>(random());
+    garbage += "\xFF\xFE=\n=\n\0\r\n==true";
+    peer.send(garbage);
+    ASSERT_TRUE(waitUntil([&] { return !rig.mainTasks.empty(); }));
+    rig.runMainTasks();
+
+    EXPECT_TRUE(rig.manager->isConnected());
+    rig.pass();
+    ASSERT_EQ(peer.readFrames(1).size(), 1u);
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+    EXPECT_TRUE(rig.settingsOnDisk().is_object());
+}
+
+// A raw monitor connection to the host.
+class RawClient {
+public:
+    explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawClient() { ::close(fd_); }
+    bool connected() const { return connected_; }
+    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
+    // Whether the host closed the connection (end of stream or reset).
+    bool closedByHost() {
+        char buffer[256];
+        for (;;) {
+            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return true;
+        }
+    }
+
+private:
+    int fd_;
+    bool connected_ = false;
+};
+
+std::string frame(const std::string& payload, unsigned type) {
+    const auto bytes = dataWithHeader(payload, type);
+    return std::string(bytes->begin(), bytes->end());
+}
+
+TEST_F(LogUploadTest, TheLogHostClosesABadStreamAndServesOtherMonitors) {
+    ASSERT_TRUE(host.start(rig.root.path()));
+    RawClient bad(host.port());
+    RawClient good(host.port());
+    ASSERT_TRUE(bad.connected() && good.connected());
+
+    std::string corrupted = frame("{\"Type\":\"x\"}", 1);
+    corrupted.back() ^= 1;
+    bad.send(corrupted);
+    EXPECT_TRUE(bad.closedByHost());
+
+    good.send(frame("desk", 2) + frame("{\"Distinct_ID\":\"a\"}", 1) + frame("not json", 1));
+    ASSERT_TRUE(waitUntil([&] { return host.records().size() == 2; }));
+    const auto lines = host.records();
+    EXPECT_EQ(lines[0]["computerName"], "desk");
+    EXPECT_EQ(lines[0]["record"], (Json{{"Distinct_ID", "a"}}));
+    EXPECT_EQ(lines[1]["record"], "not json");
+
+    const std::string diagnostics = host.stop();
+    EXPECT_NE(diagnostics.find("bad frame"), std::string::npos) << diagnostics;
+}
+
+} // namespace
+} // namespace moorline
