@@ -74,8 +74,11 @@ void RVLogTagMessagev(unsigned tag, unsigned level, const char* format, va_list 
     if (!RVLogConfig::sharedInstance().canLog(tag, level))
         return;
     const char* name = RVLogLevelName(level);
-    std::string prefix =
-        "[" + std::string(name ? name : "") + " " + std::to_string(lowestSetBit(tag)) + "] ";
+    std::string prefix = "[";
+    prefix += name ? name : "";
+    prefix += ' ';
+    prefix += std::to_string(lowestSetBit(tag));
+    prefix += "] ";
     emit(std::move(prefix), format, args);
 }
 
