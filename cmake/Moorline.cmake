@@ -5,6 +5,12 @@ target_compile_options(moorline_warnings INTERFACE -Wall -Wextra -Wpedantic)
 if(MOORLINE_WERROR)
     target_compile_options(moorline_warnings INTERFACE -Werror)
 endif()
+# GCC 12 reports false positives inside libstdc++'s std::string when it inlines concatenations
+# at -O2 and above (GCC bugs 105329, 105651); these checks are left to the sanitizer build.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(moorline_warnings INTERFACE -Wno-array-bounds -Wno-stringop-overflow
+                           -Wno-stringop-overread -Wno-restrict)
+endif()
 
 if(MOORLINE_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
