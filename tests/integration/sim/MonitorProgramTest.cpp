@@ -1,0 +1,99 @@
+// Moorline_Process on a private system bus: it owns its name, a second instance is refused,
+// and Quit or SIGTERM end it cleanly. The monitor runs against this machine's USB bus and
+// network interfaces, which it only reads while no dock is attached.
+#include "common/ChildProcess.h"
+#include "tests/support/PrivateSystemBus.h"
+#include "tests/support/RunProgram.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <signal.h>
+#include <thread>
+
+namespace moorline {
+namespace {
+
+constexpr const char* kName = "com.varnholt.process.moorline";
+const std::string kProgram = std::string(MOORLINE_BIN_DIR) + "/Moorline_Process";
+
+bool nameOwned() {
+    const auto result =
+        test::runProgram("dbus-send", {"--system", "--print-reply", "--dest=org.freedesktop.DBus",
+                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                       std::string("string:") + kName});
+    return result.output.find("boolean true") != std::string::npos;
+}
+
+// Waits (a bounded time) for a child process to come up on the bus.
+bool waitForName() {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (nameOwned())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+class MonitorProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!bus.started())
+            GTEST_SKIP() << "no private bus: " << bus.error();
+    }
+
+    std::optional<ChildProcess> start() {
+        ChildProcess::Options options;
+        options.path = kProgram;
+        options.environment = test::environmentWith({{"MOORLINE_ROOT", root.path()}});
+        options.captureOutput = options.captureError = true;
+        std::string error;
+        auto child = ChildProcess::start(options, &error);
+        EXPECT_TRUE(child) << error;
+        return child;
+    }
+
+    test::PrivateSystemBus bus;
+    test::TempDir root;
+};
+
+TEST_F(MonitorProgram, OwnsItsNameAndQuitsOnRequest) {
+    auto monitor = start();
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(waitForName());
+    EXPECT_TRUE(std::filesystem::exists(
+        root / "Library/Application Support/Moorline/MoorlinePatchMAC/info.txt"))
+        << "the sample model database is installed at start";
+
+    // The name is taken: a second monitor refuses to run.
+    const auto second = test::runProgram(kProgram, {}, {{"MOORLINE_ROOT", root.path()}});
+    EXPECT_EQ(second.exitStatus, 1);
+    EXPECT_NE(second.error.find(kName), std::string::npos) << second.error;
+
+    const auto quit =
+        test::runProgram("dbus-send", {"--system", "--print-reply", std::string("--dest=") + kName,
+                                       "/com/varnholt/Moorline/Application",
+                                       "com.varnholt.Moorline.Application.Quit"});
+    EXPECT_EQ(quit.exitStatus, 0) << quit.error;
+    std::string output, error;
+    monitor->drain(&output, &error);
+    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    EXPECT_FALSE(nameOwned());
+}
+
+TEST_F(MonitorProgram, EndsCleanlyOnSigterm) {
+    auto monitor = start();
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(waitForName());
+    monitor->terminate();
+    std::string output, error;
+    monitor->drain(&output, &error);
+    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    EXPECT_NE(output.find("Terminating"), std::string::npos) << output;
+}
+
+} // namespace
+} // namespace moorline
