@@ -94,8 +94,11 @@ std::uint32_t usbPortInformation(const UsbPortFacts& facts) {
         flags |= kUSBPortAttachedToRootHub;
     if (connectType == "hardwired")
         flags |= kUSBPortInternal;
-    if (trimmed(facts.runtimeStatus) == "suspended")
-        flags |= kUSBPortSuspended;
+    // The runtime power state sets no flag. A runtime-suspended device is still connected and
+    // enabled: its descriptors come from the kernel's copy without waking it, and any request to
+    // it resumes it on the way, so it must be probed like an awake one (Suspended would make the
+    // prober pass it by). "error" only says the last runtime suspend or resume failed; the
+    // device is still addressed and its descriptors are still readable.
     return flags;
 }
 

@@ -157,7 +157,7 @@ TEST_F(LibusbUsbHostTest, ListsTheBusInPortOrderWithSysfsFacts) {
     const std::vector<Place> expected = {
         {0x01000000, kUSBDeviceSpeedHigh, 1, rootHub, "xHCI Host Controller"},
         {0x01300000, kUSBDeviceSpeedHigh, 4, present | kUSBPortAttachedToRootHub, "USB2 Hub"},
-        {0x01320000, kUSBDeviceSpeedFull, 7, present | kUSBPortSuspended, ""},
+        {0x01320000, kUSBDeviceSpeedFull, 7, present, ""}, // runtime-suspended: not Suspended
         {0x02000000, kUSBDeviceSpeedSuper, 1, rootHub, "xHCI Host Controller"},
         {0x02300000, kUSBDeviceSpeedSuper, 2, present | kUSBPortAttachedToRootHub, "USB3 Hub"},
         {0x02340000, kUSBDeviceSpeedSuper, 3, present | kUSBPortCaptive | kUSBPortInternal,

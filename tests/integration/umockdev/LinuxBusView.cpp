@@ -109,6 +109,7 @@ LinuxBusView linuxBusView(const RecordedBus& recording) {
         sysfs.removable = (flags & kUSBPortCaptive)                        ? "fixed"
                           : (rootHub && !(flags & kUSBPortRootHubBuiltIn)) ? "removable"
                                                                            : "unknown";
+        // A device recorded suspended sits runtime-suspended in the tree.
         sysfs.runtimeStatus = (flags & kUSBPortSuspended) ? "suspended" : "active";
         sysfs.connectType = (flags & kUSBPortInternal) ? "hardwired" : "";
 
@@ -118,9 +119,11 @@ LinuxBusView linuxBusView(const RecordedBus& recording) {
         const auto speed = usbSpeedCodeFromSysfs(sysfs.speed);
         expected.speed = {speed ? kIOReturnSuccess : kIOReturnUnsupported, speed.value_or(0)};
         expected.address = {kIOReturnSuccess, sysfs.devnum};
+        // Runtime suspend is transparent on Linux: the device is connected and enabled, never
+        // Suspended, so it is expected to probe like an awake one.
         expected.portInfo = {kIOReturnSuccess,
                              usbPortInformation({rootHub, sysfs.ports.size() == 1, sysfs.removable,
-                                                 sysfs.connectType, sysfs.runtimeStatus})};
+                                                 sysfs.connectType, "active"})};
         expected.numberOfConfigurations = {kIOReturnSuccess, configurations};
         expected.currentConfiguration = {kIOReturnSuccess, *sysfs.configurationValue};
         for (std::uint8_t i = 0; i < configurations; ++i) {

@@ -26,7 +26,8 @@ const std::map<std::string, std::optional<std::string>> kEnvironment = {
     {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
 
 // Recorded buses below the source tree: the sample dock, and the failure cases (a device that
-// gives no descriptors is one Linux never lists; a speed Linux cannot tell; a suspended one).
+// gives no descriptors is one Linux never lists; a speed Linux cannot tell; a suspended one,
+// which Linux shows runtime-suspended and which is probed all the same).
 class ProbeOnUmockdevTest : public ::testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -89,9 +90,9 @@ TEST_P(ProbeOnUmockdevTest, JsonCarriesLocationsSpeedsAndDescriptorSections) {
             if (child.is_object() && child.contains("nodeName"))
                 sections.insert(child["nodeName"].get<std::string>());
         EXPECT_TRUE(sections.count("Port Information:")) << i;
-        const bool suspended = expected.portInfo.value & kUSBPortSuspended;
-        EXPECT_EQ(sections.count("Device Descriptor"), suspended ? 0u : 1u) << i;
-        if (!suspended && expected.numberOfConfigurations.value > 0) {
+        // Every listed device is probed, a runtime-suspended one included.
+        EXPECT_EQ(sections.count("Device Descriptor"), 1u) << i;
+        if (expected.numberOfConfigurations.value > 0) {
             EXPECT_TRUE(std::any_of(sections.begin(), sections.end(), [](const std::string& s) {
                 return s.rfind("Configuration Descriptor", 0) == 0;
             })) << i;

@@ -72,9 +72,11 @@ TEST(UsbSysfsDecoding, PortInformationFromSysfsFacts) {
         {"dock hub on an external port",
          {false, true, "removable", "hotplug", "active"},
          present | kUSBPortAttachedToRootHub},
-        {"idle device behind a hub",
+        // Runtime power states set no flag: an autosuspended device is probed like an awake one.
+        {"autosuspended device behind a hub",
          {false, false, "unknown", "", "suspended\n"},
-         present | kUSBPortSuspended},
+         present},
+        {"device whose runtime resume failed", {false, false, "unknown", "", "error"}, present},
         {"no attributes at all", {}, present},
     };
     for (const auto& c : cases)
