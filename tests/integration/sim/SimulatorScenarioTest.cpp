@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -45,6 +47,12 @@ struct SimRun {
     Json records() const { return readJson(dataDirectory() + "/Moorline.log"); }
     Json states() const { return readJson(root + "/simulation.json"); }
     Json config() const { return readJson(dataDirectory() + "/config.json"); }
+    Json settingsFile() const {
+        std::ifstream in(dataDirectory() + "/configuation.plist", std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return parsePropertyList(bytes.str()).value_or(Json());
+    }
 
     // The states observed at the tick in the phase: after each of its events ("event"), or
     // after the tick itself ("tick").
@@ -182,6 +190,8 @@ TEST_P(WholeDocking, RecordsSettingsAndInterfacesFollowTheSession) {
     EXPECT_TRUE(after["adapterAddress"].is_null());
     EXPECT_EQ(after["session"], "");
     EXPECT_EQ(run.config()["en0"]["action"], "up") << run.config().dump();
+    EXPECT_EQ(run.settingsFile()["kUserDefaultsKeyIsDockExists"], Json(false))
+        << run.settingsFile().dump();
 
     // The timeline names what the monitor did.
     for (const char* line :
@@ -201,6 +211,10 @@ struct Variation {
     std::string scenario;
     std::function<void(const SimRun&)> check;
 };
+
+void PrintTo(const Variation& variation, std::ostream* out) {
+    *out << variation.name;
+}
 
 class DockingVariations : public ::testing::TestWithParam<Variation> {};
 
