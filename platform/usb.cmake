@@ -15,5 +15,5 @@ target_include_directories(moorline_usb_replay PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(moorline_usb_replay PUBLIC nlohmann_json::nlohmann_json
                       PRIVATE moorline_warnings)
 
-# Linux adapter (libusb-1.0, hotplug, live recording): the library moorline_usb_linux goes
-# here, built from platform/linux/ and linked against PkgConfig::USB and moorline_usb_replay.
+# Linux adapter (libusb-1.0 and sysfs): moorline_usb_linux and moorline_usb_sysfs are defined
+# in platform/usb_linux.cmake; neither needs the replay library.

@@ -1,5 +1,6 @@
 // moorline-probe: prints the device trees of the live USB bus or of a recorded bus, and
 // records a bus for replay. For people who add dock models, and for support.
+#include "common/AtomicFile.h"
 #include "common/Json.h"
 #include "platform/replay/RecordedBusWriter.h"
 #include "platform/replay/RecordingUsbHost.h"
@@ -10,7 +11,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -49,13 +49,6 @@ std::optional<Options> parse(int argc, char** argv) {
     return options;
 }
 
-bool writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    return static_cast<bool>(out);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +83,12 @@ int main(int argc, char** argv) {
     if (!listed)
         return fail("the USB bus could not be listed");
 
+    // Written beside the target and renamed over it: a failed write never leaves a partial
+    // recording (nor spoils one already there).
     if (options->record &&
-        !writeFile(*options->record, RecordedBusWriter::write(recorder->recording())))
-        return fail("cannot write " + *options->record);
+        !writeFileAtomically(*options->record, RecordedBusWriter::write(recorder->recording()),
+                             0644, &error))
+        return fail("cannot write " + *options->record + ": " + error);
     if (dockCommand.any())
         return dockCommand.run(devices, std::cout, std::cerr);
 
