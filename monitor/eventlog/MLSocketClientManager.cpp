@@ -430,12 +430,14 @@ void MLSocketClientManager::connect() {
     });
 }
 
+// The file is read on the socket thread, where the records on their way are known: a
+// snapshot taken on the main thread could predate a removal that ran meanwhile and bring
+// records that have just been sent back into the queue.
 void MLSocketClientManager::sendData() {
-    auto records = env_.logFile.readRecords();
-    if (!records || records->empty())
-        return;
-    connection_->post([connection = connection_.get(), records = std::move(*records)] {
-        connection->queueRecords(records);
+    connection_->post([connection = connection_.get(), &file = env_.logFile] {
+        const auto records = file.readRecords();
+        if (records && !records->empty())
+            connection->queueRecords(*records);
     });
 }
 

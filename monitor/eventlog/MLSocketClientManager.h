@@ -24,7 +24,8 @@ class MLLogRecorder;
 // switch settings.
 //
 // All socket work runs on one thread with one asio io_context, the "Socket TCP Queue";
-// updateAction, connect and the reading part of sendData run on the monitor's main thread.
+// updateAction and connect run on the monitor's main thread; sendData reads the file on the
+// socket thread, which alone knows which records are already on their way.
 //
 // Beyond a plain "write the frames, drop what was written" client:
 // - A record whose frame is queued, being written or waiting for removal is not queued again,
