@@ -298,11 +298,17 @@ private:
             close(&*failure);
             return;
         }
+        // The kernel's queue also holds the part of a write still in progress, which
+        // bytesHanded_ does not count yet: the difference is a lower bound of what the host
+        // acknowledged, and none at all while that part outweighs it.
         int unacknowledged = 0;
-        if (::ioctl(socket_.native_handle(), SIOCOUTQ, &unacknowledged) != 0 || unacknowledged < 0)
+        if (::ioctl(socket_.native_handle(), SIOCOUTQ, &unacknowledged) != 0 ||
+            unacknowledged < 0) {
+            armAcknowledgementTimer();
             return;
-        const std::uint64_t acknowledged =
-            bytesHanded_ - static_cast<std::uint64_t>(unacknowledged);
+        }
+        const auto queued = static_cast<std::uint64_t>(unacknowledged);
+        const std::uint64_t acknowledged = queued > bytesHanded_ ? 0 : bytesHanded_ - queued;
         while (!awaitingAck_.empty() && awaitingAck_.front().first <= acknowledged) {
             confirmed_.push_back(awaitingAck_.front().second);
             awaitingAck_.pop_front();
