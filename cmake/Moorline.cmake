@@ -28,6 +28,10 @@ endif()
 function(moorline_test name)
     cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
+    # Every program links one profile; tests print everything unless they name another.
+    if(NOT T_LIBS MATCHES "moorline_profile_")
+        list(APPEND T_LIBS moorline_profile_verbose)
+    endif()
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
                                           moorline_warnings)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
