@@ -32,6 +32,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Real time per tick when uploading to a log host and no pace was asked for.
+constexpr int kLogHostPaceMilliseconds = 100;
+
 std::optional<std::string> textField(const Json& fields, const char* key) {
     const auto it = fields.find(key);
     if (it == fields.end() || !it->is_string())
@@ -138,6 +141,11 @@ int Simulator::run(const Scenario& scenario) {
     settings.reload();
     for (const auto& [key, value] : scenario.settings.items())
         settings.setValue(value, key);
+    if (options_.logHost) {
+        settings.setBool(true, kAutoUploadLog);
+        settings.setString(options_.logHost->host, kLogHost);
+        settings.setValue(Json(options_.logHost->port), kLogServerPort);
+    }
     settings.synchronize();
 
     std::unique_ptr<SimNetwork> network;
@@ -167,9 +175,14 @@ int Simulator::run(const Scenario& scenario) {
          << " (" << scenario.ticks << " ticks, install root " << root_
          << (options_.netns ? ", real links in a private network namespace" : "") << ")\n";
 
+    MonitorAssembly::ComponentFactory uploadClient = options_.socketManager;
     MonitorAssembly monitor({settings, paths, distributedCenter, serviceManager, usbHost, tools,
                              displays, workspace, userDefaults, consoleUsers, systemInfo, clock},
-                            options_.socketManager);
+                            [&]() -> std::unique_ptr<MonitorComponent> {
+                                if (options_.logHost)
+                                    return monitor.logUploadClient()();
+                                return uploadClient ? uploadClient() : nullptr;
+                            });
     monitor.start();
     MainLoop& loop = monitor.process().mainLoop();
 
@@ -296,8 +309,12 @@ int Simulator::run(const Scenario& scenario) {
             break;
         loop.runUntil(clock.now() + std::chrono::seconds(1));
         timeline.observe(tick, "tick");
-        if (options_.paceMilliseconds > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(options_.paceMilliseconds));
+        // Uploading runs on real sockets: give the client real time between ticks.
+        const int pace = options_.paceMilliseconds > 0 ? options_.paceMilliseconds
+                         : options_.logHost            ? kLogHostPaceMilliseconds
+                                                       : 0;
+        if (pace > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pace));
     }
 
     {

@@ -15,6 +15,10 @@ namespace moorline {
 // root with the sample model database. Prints the timeline and leaves the install root.
 class Simulator {
 public:
+    struct LogHost {
+        std::string host;
+        int port = 0;
+    };
     struct Options {
         std::optional<std::string> root;   // install root to use; none: a fresh one
         std::optional<std::string> bus;    // dock recording; none: the scenario's or sample
@@ -23,6 +27,7 @@ public:
         int paceMilliseconds = 0;          // real time per tick (0: as fast as possible)
         std::string scenarioDirectory;     // where relative names in the scenario start
         MonitorAssembly::ComponentFactory socketManager; // the log upload client, if any
+        std::optional<LogHost> logHost;                  // upload to this host with the real client
     };
 
     Simulator(Options options, std::ostream& out, std::ostream& err);

@@ -22,6 +22,8 @@ constexpr const char* kUsage =
     "  --models DIR   dock model database to install (default: the sample database)\n"
     "  --pace MS      real milliseconds per tick (default 0: ticks on a virtual clock)\n"
     "  --netns        real veth links in a private network namespace (needs root)\n"
+    "  --log-host HOST:PORT\n"
+    "                 upload the event log to that log host (\"AutoUploadLog\" on)\n"
     "  --help         this text\n"
     "The scenario format is described in docs/simulator.md.\n";
 
@@ -63,6 +65,25 @@ int main(int argc, char** argv) {
              return options.paceMilliseconds >= 0 && options.paceMilliseconds <= 60000;
          }},
         {"--netns", false, [&](const std::string&) { return options.netns = true; }},
+        {"--log-host", true,
+         [&](const std::string& v) {
+             const auto colon = v.rfind(':');
+             if (colon == std::string::npos || colon == 0)
+                 return false;
+             int port = 0;
+             try {
+                 size_t used = 0;
+                 port = std::stoi(v.substr(colon + 1), &used);
+                 if (used != v.size() - colon - 1)
+                     return false;
+             } catch (const std::exception&) {
+                 return false;
+             }
+             if (port < 1 || port > 65535)
+                 return false;
+             options.logHost = Simulator::LogHost{v.substr(0, colon), port};
+             return true;
+         }},
         {"--help", false, [&](const std::string&) { return help = true; }},
     };
 

@@ -9,8 +9,10 @@
 #include "monitor/core/MLUSBDetector.h"
 #include "monitor/core/MLUserManager.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
+#include "monitor/eventlog/MLEventLogFile.h"
 #include "monitor/eventlog/MLLogContext.h"
 #include "monitor/eventlog/MLLogRecorder.h"
+#include "monitor/eventlog/MLSocketClientManager.h"
 #include "monitor/network/MLInterfaceController.h"
 #include "monitor/peripherals/MLPeripheralViewController.h"
 #include "monitor/session/BusProbeController.h"
@@ -74,8 +76,23 @@ MonitorAssembly::MonitorAssembly(Ports ports, ComponentFactory socketManager)
         return std::make_unique<PeripheralComponent>(ports_.displays, ports_.clock);
     };
     factories.startLogRecorder = [] { MLLogRecorder::sharedInstance().startScheduledWriting(); };
-    factories.socketManager = socketManagerFactory_;
+    // Asked at start-up, so a factory may use the main loop that exists by then.
+    factories.socketManager = [this]() -> std::unique_ptr<MonitorComponent> {
+        return socketManagerFactory_ ? socketManagerFactory_() : nullptr;
+    };
     process_ = std::make_unique<MLProcess>(environment, std::move(factories));
+}
+
+MonitorAssembly::ComponentFactory MonitorAssembly::logUploadClient() {
+    return [this]() -> std::unique_ptr<MonitorComponent> {
+        MainLoop& loop = process_->mainLoop();
+        auto client = std::make_unique<MLSocketClientManager>(MLSocketClientManager::Environment{
+            MLLogRecorder::sharedInstance(), MLEventLogFile::sharedInstance(), ports_.settings,
+            NotificationCenter::defaultCenter(), ports_.distributedCenter,
+            [&loop](std::function<void()> task) { loop.post(std::move(task)); }});
+        client->startScheduledUpdateStatus();
+        return client;
+    };
 }
 
 MonitorAssembly::~MonitorAssembly() {

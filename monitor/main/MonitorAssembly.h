@@ -49,7 +49,12 @@ public:
     using ComponentFactory = std::function<std::unique_ptr<MonitorComponent>()>;
 
     // Builds nothing yet: the controllers come into being in start(), in the start-up order.
+    // Without a socketManager factory the monitor has no log upload client.
     explicit MonitorAssembly(Ports ports, ComponentFactory socketManager = {});
+
+    // The monitor's log upload client, for the socketManager factory: it uploads to the log
+    // host of the settings and posts its settings announcements from the main loop.
+    ComponentFactory logUploadClient();
     ~MonitorAssembly();
     MonitorAssembly(const MonitorAssembly&) = delete;
     MonitorAssembly& operator=(const MonitorAssembly&) = delete;

@@ -85,7 +85,8 @@ int main() {
 
     MonitorAssembly monitor({MLConfigurationManager::sharedInstance(), paths, *distributedCenter,
                              serviceManager, *usbHost, networkTools, displays, *workspace,
-                             userDefaults, consoleUsers, systemInfo, clock});
+                             userDefaults, consoleUsers, systemInfo, clock},
+                            [&monitor] { return monitor.logUploadClient()(); });
     running = &monitor;
     DrmChangeMonitor displayChanges([&monitor] { monitor.screensChanged(); });
 
