@@ -6,6 +6,10 @@ target_sources(moorline_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxStandardDirectories.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxScriptRunner.cpp
 )
+# The layout's program paths follow the install prefix the build is configured with.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxStandardDirectories.cpp
+             TARGET_DIRECTORY moorline_common APPEND PROPERTY COMPILE_DEFINITIONS
+             MOORLINE_INSTALL_PREFIX="${CMAKE_INSTALL_PREFIX}")
 
 add_library(moorline_foundation_fake INTERFACE)
 target_link_libraries(moorline_foundation_fake INTERFACE moorline_common)

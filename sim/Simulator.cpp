@@ -4,6 +4,7 @@
 #include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "common/SettingsKeys.h"
+#include "monitor/dock/MLVarnholtDockManager.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeConsoleUsers.h"
 #include "platform/fake/FakeDisplayRegistry.h"
@@ -115,7 +116,8 @@ int Simulator::run(const Scenario& scenario) {
         return 1;
 
     MLPaths& paths = MLPaths::sharedInstance();
-    const auto models = options_.models ? options_.models : MonitorAssembly::sampleModelDirectory();
+    const auto models =
+        options_.models ? options_.models : MLVarnholtDockManager::sampleDatabaseDirectory();
     if (!models || !MonitorAssembly::installSampleModels(paths, *models)) {
         err_ << "moorline-sim: no dock model database could be installed from "
              << models.value_or("(unknown)") << "\n";

@@ -325,11 +325,10 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
 }
 
 std::optional<std::string> MLVarnholtDockManager::sampleDatabaseDirectory() {
-    std::error_code ec;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const std::string resources = MLPaths::sharedInstance().resourceDirectory();
+    if (resources.empty())
         return std::nullopt;
-    return (executable.parent_path().parent_path() / "share" / "moorline" / "models").string();
+    return resources + "/models";
 }
 
 } // namespace moorline

@@ -74,8 +74,8 @@ public:
     // The same into the model directory of MLPaths::sharedInstance(); the monitor calls it at
     // start, before the first recognition.
     static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory);
-    // Where the suite's sample database is: share/moorline/models beside the directory of the
-    // running executable (build/share/... in the build tree). None when that is unknown.
+    // Where the suite's sample database is: models/ in the suite's resource directory. None
+    // when that is unknown.
     static std::optional<std::string> sampleDatabaseDirectory();
 
 private:

@@ -14,7 +14,7 @@ std::vector<std::string> SystemdServiceManager::unloadArguments(const std::strin
         return {};
     }
     std::vector<std::string> arguments;
-    if (path.parent_path().filename() == "LaunchAgents") {
+    if (path.extension() == ".desktop") {
         arguments.emplace_back("--user");
     }
     arguments.insert(arguments.end(), {"disable", "--now", label + ".service"});

@@ -43,7 +43,7 @@ struct SimRun {
     std::string root;
     bool skipped = false;
 
-    std::string dataDirectory() const { return root + "/Library/Application Support/Moorline"; }
+    std::string dataDirectory() const { return root + "/var/lib/moorline"; }
     Json records() const { return readJson(dataDirectory() + "/Moorline.log"); }
     Json states() const { return readJson(root + "/simulation.json"); }
     Json config() const { return readJson(dataDirectory() + "/config.json"); }

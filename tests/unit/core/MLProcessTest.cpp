@@ -290,7 +290,7 @@ TEST_F(MLProcessTest, ExitRequestUnloadsTheMonitorsOwnJob) {
     distributed.post(kMLNotificationNameWillNeedExit, std::nullopt, {});
     EXPECT_EQ(services.unloaded(),
               (std::vector<std::string>{*paths.processPlistFile(), *paths.processPlistFile()}));
-    EXPECT_NE(services.unloaded().front().find("LaunchDaemons/com.varnholt.process.moorline.plist"),
+    EXPECT_NE(services.unloaded().front().find("lib/systemd/system/com.varnholt.process.moorline.service"),
               std::string::npos);
 }
 

@@ -19,14 +19,14 @@ TEST(SystemdServiceManagerTest, UnitAndManagerFromThePropertyList) {
         Args arguments;
     };
     const Case cases[] = {
-        {"/Library/LaunchDaemons/com.varnholt.process.moorline.plist",
+        {"/lib/systemd/system/com.varnholt.process.moorline.service",
          {"disable", "--now", "com.varnholt.process.moorline.service"}},
-        {"/root/x/Library/LaunchAgents/com.varnholt.Moorline.plist",
+        {"/root/x/etc/xdg/autostart/com.varnholt.Moorline.desktop",
          {"--user", "disable", "--now", "com.varnholt.Moorline.service"}},
-        {"/Library/LaunchDaemons/job", {"disable", "--now", "job.service"}},
+        {"/lib/systemd/system/job", {"disable", "--now", "job.service"}},
         // Nothing that systemctl would read as an option or that names no unit.
-        {"/Library/LaunchDaemons/--global.plist", {}},
-        {"/Library/LaunchDaemons/.plist", {}},
+        {"/lib/systemd/system/--global.service", {}},
+        {"/lib/systemd/system/.service", {}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -43,7 +43,7 @@ TEST(SystemdServiceManagerTest, RunsSystemctlWithoutAShellAndWaits) {
 
     SystemdServiceManager manager(tool);
     // A name with shell syntax must arrive as one plain argument.
-    manager.unload(dir / "LaunchDaemons/a;touch pwned.plist");
+    manager.unload(dir / "system/a;touch pwned.service");
 
     std::ifstream in(record);
     std::stringstream text;

@@ -36,7 +36,7 @@ protected:
     void TearDown() override { fs::remove_all(root_); }
 
     fs::path modelDirectory() const {
-        return root_ / "Library/Application Support/Moorline/MoorlinePatchMAC";
+        return root_ / "var/lib/moorline/MoorlinePatchMAC";
     }
 
     Result probe(const std::string& arguments) const {
