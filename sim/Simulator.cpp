@@ -116,8 +116,9 @@ int Simulator::run(const Scenario& scenario) {
         return 1;
 
     MLPaths& paths = MLPaths::sharedInstance();
-    const auto models =
-        options_.models ? options_.models : MLVarnholtDockManager::sampleDatabaseDirectory();
+    const auto models = options_.models   ? options_.models
+                        : scenario.models ? resolved(*scenario.models, options_.scenarioDirectory)
+                                          : MLVarnholtDockManager::sampleDatabaseDirectory();
     if (!models || !MonitorAssembly::installSampleModels(paths, *models)) {
         err_ << "moorline-sim: no dock model database could be installed from "
              << models.value_or("(unknown)") << "\n";
@@ -285,6 +286,22 @@ int Simulator::run(const Scenario& scenario) {
             monitor.terminate();
             return true;
         }
+        if (kind == "patch") {
+            // As the menu-bar application does: the database extracted over the installed one,
+            // then announced (also when the extraction failed).
+            const auto source = textField(f, "models");
+            const auto directory =
+                source ? std::optional(resolved(*source, options_.scenarioDirectory))
+                       : MLVarnholtDockManager::sampleDatabaseDirectory();
+            const bool installed =
+                directory && MLVarnholtDockManager::installDatabase(
+                                 *directory, MLVarnholtDockManager::locatorForPaths(paths)());
+            if (!installed)
+                timeline.event(event.tick, "no model database could be installed from " +
+                                               directory.value_or("(unknown)"));
+            distributedCenter.post(kMLNotificationNameDidUpdatePatch, std::nullopt);
+            return installed;
+        }
         return false;
     };
 
@@ -294,7 +311,7 @@ int Simulator::run(const Scenario& scenario) {
         for (; next != scenario.events.end() && next->tick == tick; ++next) {
             std::string text = next->kind;
             const Json& f = next->fields;
-            for (const char* key : {"name", "key", "location", "object"}) {
+            for (const char* key : {"name", "key", "location", "object", "models"}) {
                 if (f.contains(key))
                     text += std::string(" ") + key + "=" + f[key].dump();
             }

@@ -248,6 +248,9 @@ void BusProbeController::didChangeMainMenuOption(const Notification& notificatio
 
 void BusProbeController::didUpdatePatch(const Notification&) {
     env_.dockManager.reloadModels();
+    // Polling may have stopped long ago with a dock attached that only the new models know:
+    // refresh as after an arrival, so its session starts without re-plugging.
+    env_.usbDetector.setPollingCount(0);
 }
 
 void BusProbeController::receiveSleepNote(const Notification& notification) {

@@ -302,6 +302,31 @@ INSTANTIATE_TEST_SUITE_P(
             }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The dock is attached before the database knows it: polling stops, the update that brings its
+// model polls again, and the session starts without the dock being plugged anew.
+TEST(SimulatorScenario, DatabaseUpdateRecognisesTheDockAlreadyAttached) {
+    test::TempDir dir;
+    dir.writeFile("no-models/info.txt", "2024.01.01\n");
+    const SimRun run =
+        simulate(dir, R"({"models": "no-models", "settings": {"kUserDefaultsKeyIsAppLaunched": true,
+                 "EnableAutoSwitch": true, "EnableMacClone": true}, "ticks": 14,
+                 "events": [{"tick": 2, "event": "dock-plug"}, {"tick": 3, "event": "link-up"},
+                            {"tick": 12, "event": "patch"}]})");
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.output << run.result.error;
+    // The monitor says why it knows no dock.
+    EXPECT_NE(run.result.output.find("no model loaded: it names no model after the date line"),
+              std::string::npos)
+        << run.result.output;
+    EXPECT_EQ(run.at(11)["session"], "");
+    EXPECT_FALSE(run.at(11)["dockExists"]);
+    // One tick to notice, as after an arrival; the next one refreshes and starts the session.
+    const Json docked = run.at(13);
+    EXPECT_EQ(docked["session"], "HV3100A-00E04C680001") << run.result.output;
+    EXPECT_TRUE(docked["dockExists"]);
+    EXPECT_FALSE(docked["wifiUp"]);
+    EXPECT_EQ(lower(docked["adapterAddress"]), kWifiMac);
+}
+
 TEST(SimulatorScenario, RejectsBadScenariosWithTheReason) {
     test::TempDir dir;
     for (const std::string bad : {"[]", R"({"events": [{"tick": 0, "event": "dock-plug"}]})",
