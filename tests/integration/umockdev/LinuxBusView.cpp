@@ -123,7 +123,7 @@ LinuxBusView linuxBusView(const RecordedBus& recording) {
         // Suspended, so it is expected to probe like an awake one.
         expected.portInfo = {kIOReturnSuccess,
                              usbPortInformation({rootHub, sysfs.ports.size() == 1, sysfs.removable,
-                                                 sysfs.connectType, "active"})};
+                                                 sysfs.connectType})};
         expected.numberOfConfigurations = {kIOReturnSuccess, configurations};
         expected.currentConfiguration = {kIOReturnSuccess, *sysfs.configurationValue};
         for (std::uint8_t i = 0; i < configurations; ++i) {
