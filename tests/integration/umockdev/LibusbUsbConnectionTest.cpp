@@ -121,6 +121,40 @@ TEST(LibusbUsbConnection, SteadyRefreshesTouchNoDevice) {
     EXPECT_EQ(bus.opens(), opens);
 }
 
+// The kernel keeps each string in the device's first language only. Asked for another, the
+// adapter asks the device (once) instead of answering with the kernel's text.
+TEST(LibusbUsbConnection, StringsOfAnotherLanguageComeFromTheDevice) {
+    RecordedBus recording = sampleDock();
+    auto ethernet = std::find_if(recording.devices.begin(), recording.devices.end(),
+                                 [](const auto& d) { return d.name == "Surface Dock GigE"; });
+    ASSERT_NE(ethernet, recording.devices.end());
+    auto string = [](std::u16string_view text) {
+        std::vector<std::uint8_t> bytes = {static_cast<std::uint8_t>(2 + 2 * text.size()), 3};
+        for (char16_t unit : text) {
+            bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+        }
+        return bytes;
+    };
+    ethernet->requests[{0x80, 6, 0x0300, 0, std::nullopt}] = {kIOReturnSuccess,
+                                                              {6, 3, 0x07, 0x04, 0x09, 0x04}};
+    ethernet->requests[{0x80, 6, 0x0302, 0x0407, std::nullopt}] = {
+        kIOReturnSuccess, string(u"Oberfl\u00E4chen-Dock GigE")};
+    EmulatedBus bus(recording);
+    const std::size_t index = indexOf(bus, "Oberfl\xC3\xA4"
+                                           "chen-Dock GigE");
+    auto host = makeHost();
+    Probe probe(*host);
+
+    const std::string first = probe.refresh();
+    EXPECT_NE(first.find("Product String:   2 \"Surface Dock GigE\""), std::string::npos);
+    const auto requests = bus.device(index)->requests();
+    EXPECT_EQ(std::count(requests.begin(), requests.end(), UsbSetup{0x80, 6, 0x0302, 0x0409, 2}),
+              1);
+    ReplayUsbHost reference(bus.view().expectedWithDevices);
+    EXPECT_EQ(first, Probe(reference).refresh());
+}
+
 // A device that stops answering costs one timeout per connection, not one per request or per
 // refresh; attached again, it is asked again.
 TEST(LibusbUsbConnection, HungDeviceCostsOneTimeoutPerConnection) {
