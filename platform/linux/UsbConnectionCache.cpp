@@ -22,8 +22,8 @@ std::uint64_t packed(const UsbSetup& setup) {
 } // namespace
 
 bool UsbConnectionCache::keepsAnswerTo(const UsbSetup& setup) {
-    const bool standardIn = (setup.bmRequestType & kDeviceToHost) &&
-                            (setup.bmRequestType & kTypeMask) == kStandardType;
+    const bool standardIn =
+        (setup.bmRequestType & kDeviceToHost) && (setup.bmRequestType & kTypeMask) == kStandardType;
     return setup.bRequest == kGetDescriptor &&
            (standardIn || setup.bmRequestType == kClassDeviceIn);
 }
