@@ -87,7 +87,9 @@ void MLProcess::tick() {
     if (autoUploadLog && keepDoing_) {
         post(kMLNotificationNameSocket);
     }
-    keepDoing_ = needPolling && appLaunched;
+    // The session is asked after the refresh: one that began in this very tick (however far
+    // the count had run by then) keeps the loop polling for as long as it lasts.
+    keepDoing_ = appLaunched && (needPolling || env_.usbDetector.dockSession());
 }
 
 void MLProcess::post(const char* name) {

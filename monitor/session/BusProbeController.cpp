@@ -89,6 +89,7 @@ BusProbeController::~BusProbeController() {
     if (wakeToken_)
         workspaceCenter.removeObserver(*wakeToken_);
     busProber_.reset();
+    env_.usbDetector.setDockSession(false);
 }
 
 void BusProbeController::fileNotifications() {
@@ -156,6 +157,7 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
     } else {
         env_.usbDetector.setPollingCount(env_.usbDetector.pollingCount() + 1);
     }
+    env_.usbDetector.setDockSession(dockStation_ != nullptr);
 }
 
 void BusProbeController::startSession(const std::shared_ptr<MLVarnholtDockStation>& station) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace moorline {
@@ -66,9 +67,13 @@ protected:
             dock->observe(kMLNotificationNameRefreshing, record("network"));
             dock->observe(kMLNotificationNameRefreshing, [this](const Notification& note) {
                 record("dock")(note);
+                if (dockedFromTick && tickNow() >= *dockedFromTick) {
+                    docked = true;
+                }
                 if (!docked) {
                     detector.setPollingCount(detector.pollingCount() + 1);
                 }
+                detector.setDockSession(docked);
             });
             return dock;
         };
@@ -155,6 +160,7 @@ protected:
     FakeComponent recorder{center};
 
     bool docked = false;
+    std::optional<int> dockedFromTick; // a session starts in the refresh of this tick
     std::vector<std::string> steps;
     std::vector<Post> posts;
     std::vector<bool> userKnownWhenRecorderWrites;
@@ -218,6 +224,23 @@ TEST_F(MLProcessTest, PollsForAsLongAsTheDockSessionLastsAndSixTicksAfter) {
     docked = false;
     runTo(30);
     EXPECT_EQ(pollingTicks(), range(1, 26));
+}
+
+// The session starts in the sixth refresh after start, when the count read before that refresh
+// has already closed the window: polling must still go on for the whole session.
+TEST_F(MLProcessTest, ASessionStartingInTheLastRefreshOfTheWindowIsPolledThroughout) {
+    dockedFromTick = 6;
+    process.start();
+    runTo(20);
+    EXPECT_EQ(pollingTicks(), range(1, 20));
+    EXPECT_TRUE(process.keepDoing());
+
+    // Undocked: the count had long reached 5, so polling stops after the refresh that saw it.
+    clock.advance(500ms);
+    dockedFromTick.reset();
+    docked = false;
+    runTo(30);
+    EXPECT_EQ(pollingTicks(), range(1, 21));
 }
 
 TEST_F(MLProcessTest, GateFollowsTheTrayApplicationOneTickLate) {
