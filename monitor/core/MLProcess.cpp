@@ -61,7 +61,8 @@ void MLProcess::start() {
         setSocketManager(factories_.socketManager());
     }
     if (!exitToken_) {
-        exitToken_ = env_.distributedCenter.addObserver(
+        // Anyone may post on the bus; only root and the group moorline may stop the monitor.
+        exitToken_ = env_.distributedCenter.addAdministratorObserver(
             kMLNotificationNameWillNeedExit,
             [this](const Notification& note) { exitNotificationAction(note); });
     }

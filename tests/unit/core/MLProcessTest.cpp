@@ -9,6 +9,7 @@
 #include "monitor/core/MLUserManager.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeConsoleUsers.h"
+#include "platform/fake/FakeDistributedNotificationCenter.h"
 #include "platform/fake/FakeServiceManager.h"
 #include "platform/fake/FakeStandardDirectories.h"
 #include "tests/support/TempDir.h"
@@ -149,7 +150,7 @@ protected:
     MLPaths paths{directories};
     MLConfigurationManager settings{paths, MLConfigurationManager::Variant::Full};
     NotificationCenter center;
-    test::FakeDistributedCenter distributed;
+    FakeDistributedNotificationCenter distributed;
     FakeServiceManager services;
     test::FakeUsbHost usb;
     MLUSBDetector detector;
@@ -307,14 +308,23 @@ TEST_F(MLProcessTest, TickNumbersComeFromTheWholeRangeBelowTheMaximum) {
     }
 }
 
-TEST_F(MLProcessTest, ExitRequestUnloadsTheMonitorsOwnJob) {
+TEST_F(MLProcessTest, ExitRequestFromAnAdministratorUnloadsTheMonitorsOwnJob) {
     process.start();
-    distributed.post(kMLNotificationNameWillNeedExit, std::string("anyone"), {{"key", true}});
-    distributed.post(kMLNotificationNameWillNeedExit, std::nullopt, {});
+    distributed.administrators = {0, 1000}; // root and a member of the group moorline
+    distributed.postAs(1000, kMLNotificationNameWillNeedExit, std::string("anyone"),
+                       {{"key", true}});
+    distributed.postAs(0, kMLNotificationNameWillNeedExit, std::nullopt, {});
     EXPECT_EQ(services.unloaded(),
               (std::vector<std::string>{*paths.processPlistFile(), *paths.processPlistFile()}));
     EXPECT_NE(services.unloaded().front().find("LaunchDaemons/com.varnholt.process.moorline.plist"),
               std::string::npos);
+}
+
+TEST_F(MLProcessTest, ExitRequestFromAnyOtherUserIsIgnored) {
+    process.start();
+    distributed.postAs(1001, kMLNotificationNameWillNeedExit);
+    EXPECT_TRUE(services.unloaded().empty());
+    EXPECT_EQ(distributed.refusedPosters, std::vector<std::uint32_t>{1001});
 }
 
 TEST(MLProcessLifetimeTest, DetachesFromTheHostAndTheBusWhenDestroyed) {
@@ -323,7 +333,7 @@ TEST(MLProcessLifetimeTest, DetachesFromTheHostAndTheBusWhenDestroyed) {
     MLPaths paths{directories};
     MLConfigurationManager settings{paths, MLConfigurationManager::Variant::Full};
     NotificationCenter center;
-    test::FakeDistributedCenter distributed;
+    FakeDistributedNotificationCenter distributed;
     FakeServiceManager services;
     test::FakeUsbHost usb;
     MLUSBDetector detector;
