@@ -101,17 +101,11 @@ void MLInterfaceController::refreshing(const Notification&) {
                 wifiInterface_ = interface;
             }
             break;
-        case PortKind::Dock: {
-            const bool known =
-                std::any_of(interfaces_.begin(), interfaces_.end(),
-                            [&](const auto& stored) { return *stored == *interface; });
-            if (!known) {
-                interfaces_.push_back(interface);
-            }
+        case PortKind::Dock:
+            track(interface);
             interface->setState(1);
             seen.push_back(interface);
             break;
-        }
         case PortKind::Ignored:
             break;
         }
@@ -120,6 +114,11 @@ void MLInterfaceController::refreshing(const Notification&) {
     std::erase_if(interfaces_, [&](const auto& stored) {
         return std::none_of(seen.begin(), seen.end(),
                             [&](const auto& listed) { return *listed == *stored; });
+    });
+    std::erase_if(identities_, [&](const auto& entry) {
+        return std::none_of(seen.begin(), seen.end(), [&](const auto& listed) {
+            return listed->interfaceName() == entry.first;
+        });
     });
 
     for (const auto& listed : seen) {
@@ -130,6 +129,34 @@ void MLInterfaceController::refreshing(const Notification&) {
                           listed->interfaceName().c_str());
             return;
         }
+    }
+}
+
+// Adds a newly listed dock interface, and replaces the record of one whose device was
+// re-created under its name since the last refresh. Either way, a configuration applied to
+// that name earlier is not on the device now.
+void MLInterfaceController::track(const std::shared_ptr<Interface>& listed) {
+    const std::string& name = listed->interfaceName();
+    const auto identity = tools_.interfaceIdentity(name);
+    const auto known = identities_.find(name);
+    const bool recreated = identity && known != identities_.end() && known->second != *identity;
+    if (identity) {
+        identities_[name] = *identity;
+    }
+    auto stored = std::find_if(interfaces_.begin(), interfaces_.end(),
+                               [&](const auto& interface) { return *interface == *listed; });
+    if (stored != interfaces_.end() && !recreated) {
+        return;
+    }
+    if (stored == interfaces_.end()) {
+        interfaces_.push_back(listed);
+    } else {
+        RVLogTagDebug(kRVLogTagMonitor, "%s was re-created; its configuration is applied again",
+                      name.c_str());
+        *stored = listed;
+    }
+    if (lastState_ && lastState_->contains(name)) {
+        invalidate();
     }
 }
 
@@ -177,11 +204,12 @@ void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bo
     configuration.write(paths_);
 
     const Json& dictionary = configuration.configDictionary();
-    if (lastState_ && *lastState_ == dictionary) {
+    if (lastStateHolds() && *lastState_ == dictionary) {
         return;
     }
     apply(dictionary);
     lastState_ = dictionary;
+    lastStateHolds_ = true;
 }
 
 void MLInterfaceController::apply(const Json& configuration) {

@@ -136,6 +136,7 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
     // A station recognised while a session exists is dropped: the session keeps its own.
 
     if (sessionHasDevices()) {
+        followRecreatedAdapter();
         const auto first = firstDockInterface();
         if (first && first->shouldActive() && env_.settings.boolForKey(kEnableAutoSwitch))
             takeAdapterIntoUse(stamp, newRecords);
@@ -184,6 +185,19 @@ void BusProbeController::endSession() {
     finishedCloned_ = false;
     finishedUpdateConfigFile_ = false;
     RVLogTagDebug(kRVLogTagMonitor, "Unique Dock Name: nil");
+}
+
+// The interface controller replaces the record of an adapter whose device was re-created under
+// the same name (a quick replug, a USB reset, a resume). The session goes on with the new
+// record; the clone verified on the old device says nothing about the new one.
+void BusProbeController::followRecreatedAdapter() {
+    const auto& attached = dockStation_->interface();
+    const auto first = firstDockInterface();
+    if (!attached || !first || first == attached ||
+        first->interfaceName() != attached->interfaceName())
+        return;
+    dockStation_->setInterface(first);
+    finishedCloned_ = false;
 }
 
 void BusProbeController::takeAdapterIntoUse(const std::string& stamp,
@@ -258,6 +272,9 @@ void BusProbeController::receiveSleepNote(const Notification& notification) {
 
 void BusProbeController::receiveWakeNote(const Notification& notification) {
     ::syslog(LOG_NOTICE, "receiveWakeNote - Dock-UnDock : %s", notification.name.c_str());
+    // A resume may have reset the interfaces (an adapter's address, a link brought up):
+    // what was applied before the sleep is applied again.
+    interfaceController_->invalidate();
     updateConfigFile();
 }
 

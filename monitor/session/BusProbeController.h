@@ -95,6 +95,7 @@ private:
     std::string timeStamp() const;
     void startSession(const std::shared_ptr<MLVarnholtDockStation>& station);
     void endSession();
+    void followRecreatedAdapter();
     void takeAdapterIntoUse(const std::string& timeStamp, std::vector<MLLogItem>& records);
     void recordOtherDevices(const MLBusDeviceList& others, const std::string& timeStamp,
                             std::vector<MLLogItem>& records);

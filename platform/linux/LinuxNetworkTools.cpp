@@ -59,6 +59,14 @@ bool LinuxNetworkTools::setInterfaceUp(const std::string& name, bool up, std::st
     return netlink_.setUp(kernelNameOf(name), up, error);
 }
 
+std::optional<std::uint64_t> LinuxNetworkTools::interfaceIdentity(const std::string& name) {
+    const auto link = netlink_.link(kernelNameOf(name), nullptr);
+    if (!link) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(link->ifindex);
+}
+
 std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(std::string* error) {
     auto links = netlink_.links(error);
     if (!links) {

@@ -46,6 +46,9 @@ public:
         ++upDownChanges;
         return tools_.setInterfaceUp(name, up, error);
     }
+    std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override {
+        return tools_.interfaceIdentity(name);
+    }
 
     int addressChanges = 0;
     int upDownChanges = 0;

@@ -357,5 +357,51 @@ TEST_F(InterfaceControllerTest, VanishedInterfaceDuringApplyIsReportedOncePerEnt
     EXPECT_EQ(tools.operations().size(), 4u);
 }
 
+// --- What was applied no longer holds -----------------------------------------------------
+
+// The adapter's device is re-created under its name between two refreshes: a new record, and
+// the clone is applied to the new device although the configuration did not change.
+TEST_F(InterfaceControllerTest, ARecreatedInterfaceIsNewAndGetsTheConfigurationAgain) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    const auto record = controller.interfaces()[0];
+
+    addDock(); // re-created: a new device, with its own address again
+    tools.clearOperations();
+    refresh();
+    ASSERT_EQ(dockNames(), Strings{"en7"});
+    EXPECT_NE(controller.interfaces()[0], record);
+    EXPECT_TRUE(controller.interfaces()[0]->hasOriginalMac());
+    controller.updateConfiguration(true, true, true);
+    EXPECT_EQ(tools.operations(),
+              (Strings{"en0 down", std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"}));
+    EXPECT_EQ(tools.currentAddress("en7"), kWifiMac);
+
+    // The same device from then on: nothing more.
+    tools.clearOperations();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    EXPECT_TRUE(tools.operations().empty());
+}
+
+TEST_F(InterfaceControllerTest, InvalidatedConfigurationIsAppliedAgainOnce) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.invalidate(); // nothing applied yet: nothing to redo
+    EXPECT_FALSE(controller.lastStateHolds());
+    controller.updateConfiguration(true, true, true);
+    EXPECT_TRUE(controller.lastStateHolds());
+
+    tools.clearOperations();
+    controller.invalidate();
+    controller.updateConfiguration(true, true, true);
+    controller.updateConfiguration(true, true, true);
+    EXPECT_EQ(tools.operations(),
+              (Strings{"en0 down", std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"}));
+}
+
 } // namespace
 } // namespace moorline
