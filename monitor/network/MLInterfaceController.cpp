@@ -1,6 +1,9 @@
 #include "monitor/network/MLInterfaceController.h"
 
+#include "common/ConfigReader.h"
 #include "common/Configuration.h"
+#include "common/MLMacAddress.h"
+#include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "common/RVLog.h"
 #include "platform/NetworkTools.h"
@@ -210,6 +213,52 @@ void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bo
     apply(dictionary);
     lastState_ = dictionary;
     lastStateHolds_ = true;
+}
+
+bool MLInterfaceController::restoreRecordedConfiguration() {
+    const auto path = paths_.configFile();
+    const auto recorded = path ? ConfigReader(*path).read() : std::nullopt;
+    if (!recorded || !recorded->is_object()) {
+        return false;
+    }
+    Configuration restore;
+    bool needed = false;
+    for (const auto& [name, entry] : recorded->items()) {
+        const std::string* action = entry.is_object() ? stringAt(entry, "action") : nullptr;
+        if (name == "version" || !action) {
+            continue;
+        }
+        if (*action == "up" || *action == "down") {
+            Interface wifi("", name);
+            restore.setInterface(&wifi, true);
+            needed = needed || *action == "down";
+            continue;
+        }
+        // "specify" gave the adapter softMac; an "original" entry whose addresses differ was
+        // being taken back when the run ended.
+        const std::string* hardMac = stringAt(entry, "hardMac");
+        const std::string* softMac = stringAt(entry, "softMac");
+        if ((*action != "specify" && *action != "original") || !hardMac || !softMac ||
+            MLMacAddress(*hardMac) == MLMacAddress(*softMac)) {
+            continue;
+        }
+        const auto carried = tools_.currentAddress(name);
+        if (!carried || !(MLMacAddress(*carried) == MLMacAddress(*softMac))) {
+            continue;
+        }
+        Interface adapter(*hardMac, name);
+        adapter.updateMac(*softMac);
+        restore.setOriginMacForInterface(adapter);
+        needed = true;
+    }
+    if (!needed) {
+        return false;
+    }
+    restore.write(paths_);
+    apply(restore.configDictionary());
+    lastState_ = restore.configDictionary();
+    lastStateHolds_ = true;
+    return true;
 }
 
 void MLInterfaceController::apply(const Json& configuration) {

@@ -42,6 +42,14 @@ public:
     // ethernetDown has no effect; its only caller passes wifiDown for it.
     void updateConfiguration(bool macClone, bool wifiDown, bool ethernetDown);
 
+    // For the start of a run after one that ended without restoring the network (a crash, a
+    // kill, a power loss): when "config.json" records Wi-Fi down or an address given to an
+    // adapter, the configuration without a dock session is applied once: Wi-Fi up, and each
+    // adapter that still carries the address it was given gets its own back ("config.json" is
+    // rewritten to match). Adapters that are gone or carry another address are left alone.
+    // Returns whether anything was applied.
+    bool restoreRecordedConfiguration();
+
     // The configuration applied last no longer holds on the machine (an interface was
     // re-created, the machine woke up, something else changed it): the next update applies
     // its configuration even when that equals the last one. Nothing to do before the first.

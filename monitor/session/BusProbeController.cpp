@@ -74,6 +74,7 @@ BusProbeController::BusProbeController(Environment environment) : env_(environme
         kMLNotificationNameDidUpdatePatch,
         [this](const Notification& note) { didUpdatePatch(note); });
     fileNotifications();
+    recoverFromUncleanEnd();
 }
 
 BusProbeController::~BusProbeController() {
@@ -90,6 +91,22 @@ BusProbeController::~BusProbeController() {
         workspaceCenter.removeObserver(*wakeToken_);
     busProber_.reset();
     env_.usbDetector.setDockSession(false);
+}
+
+// A run that ended without restoring the network (a crash, a kill, a power loss) may have left
+// Wi-Fi down, an adapter with a borrowed address and the dock marked present. No session
+// exists yet: the machine is put back as it is without one, and a dock that is still attached
+// is recognised again by the next refreshes.
+void BusProbeController::recoverFromUncleanEnd() {
+    if (interfaceController_->restoreRecordedConfiguration())
+        RVLogTagAlert(kRVLogTagMonitor,
+                      "An earlier run ended while docked: Wi-Fi and the adapters' own addresses "
+                      "are restored");
+    if (env_.settings.boolForKey(kUserDefaultsKeyIsDockExists)) {
+        env_.settings.setBool(false, kUserDefaultsKeyIsDockExists);
+        env_.settings.synchronize();
+        postMenuOptionChange();
+    }
 }
 
 void BusProbeController::fileNotifications() {
