@@ -18,7 +18,8 @@ constexpr std::array kKinds = {
     std::string_view("setting"),      std::string_view("notify"),
     std::string_view("app-launch"),   std::string_view("app-quit"),
     std::string_view("sleep"),        std::string_view("wake"),
-    std::string_view("terminate"),
+    std::string_view("terminate"),    std::string_view("crash"),
+    std::string_view("adapter-plug"), std::string_view("adapter-replug"),
 };
 
 bool fail(std::string* error, const std::string& reason) {
