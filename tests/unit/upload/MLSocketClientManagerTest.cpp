@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 namespace moorline {
 namespace {
 
@@ -49,6 +52,49 @@ TEST_F(MLSocketClientManagerTest, SendsRecordsWithTheSendingTimeAndRemovesThemOn
     rig.writeRecords({8});
     EXPECT_TRUE(waitUntil([&] { return rig.recordPKs() == std::vector<std::int64_t>{8}; }))
         << rig.records().dump();
+}
+
+std::multiset<std::string> distinctIDsOf(const std::vector<LogHostFrame>& frames) {
+    std::multiset<std::string> ids;
+    for (const auto& frame : frames)
+        ids.insert(Json::parse(frame.payload).value("Distinct_ID", ""));
+    return ids;
+}
+
+// Elements that share a number, or have none, are records of their own: each one is sent, and
+// each sent frame takes only its own element out of the file.
+TEST_F(MLSocketClientManagerTest, EveryElementIsSentOnceAndTakesOnlyItselfOut) {
+    const auto element = [](std::optional<const char*> pk, const char* id) {
+        Json record = {{"Type", "Device (non-storage)"}, {"Distinct_ID", id}};
+        if (pk)
+            record["PK"] = *pk;
+        return record;
+    };
+    struct Case {
+        const char* name;
+        Json elements;
+    };
+    const Case cases[] = {
+        {"one number twice", Json::array({element("3", "a"), element("3", "b")})},
+        {"no numbers", Json::array({element(std::nullopt, "c"), element(std::nullopt, "d")})},
+        {"the same element twice", Json::array({element("4", "e"), element("4", "e")})},
+    };
+    connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.logFile.modifyRecords([&](Json& records) {
+            records = c.elements;
+            return true;
+        });
+        for (int i = 0; i < 3; ++i)
+            rig.pass();
+        std::multiset<std::string> expected;
+        for (const auto& record : c.elements)
+            expected.insert(record["Distinct_ID"].get<std::string>());
+        EXPECT_EQ(distinctIDsOf(peer.readFrames(expected.size())), expected);
+        EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); })) << rig.records().dump();
+        EXPECT_TRUE(peer.readFrames(1, std::chrono::milliseconds(100)).empty());
+    }
 }
 
 TEST_F(MLSocketClientManagerTest, ARecordOnItsWayIsNotQueuedAgain) {
