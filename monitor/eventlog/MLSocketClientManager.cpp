@@ -313,6 +313,7 @@ private:
             armAcknowledgementTimer();
             return;
         }
+        ++statistics_.acknowledgementChecks;
         const auto queued = static_cast<std::uint64_t>(unacknowledged);
         const std::uint64_t acknowledged = queued > bytesHanded_ ? 0 : bytesHanded_ - queued;
         while (!awaitingAck_.empty() && awaitingAck_.front().first <= acknowledged) {

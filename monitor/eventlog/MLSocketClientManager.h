@@ -92,7 +92,8 @@ public:
         std::size_t recordsInProgress = 0; // queued, unacknowledged or awaiting removal
         std::size_t fileRewrites = 0;      // removals written to the event log file
         std::size_t framesWritten = 0;
-        std::size_t connections = 0; // connections established
+        std::size_t connections = 0;           // connections established
+        std::size_t acknowledgementChecks = 0; // looks at what the host has acknowledged
     };
     Statistics statistics();
 
