@@ -98,14 +98,14 @@ TEST_F(MLSocketClientManagerTest, EveryElementIsSentOnceAndTakesOnlyItselfOut) {
 }
 
 // A host whose small receive buffer is full holds part of a frame; that record must stay in
-// the file. Every record that left the file must be among the frames that arrived whole.
+// the file. The records that left the file must be exactly those whose frames arrived whole.
 TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOfItArrived) {
     UploadRig rig;
     TestPeer host(4096);
-    std::vector<std::int64_t> pks;
-    for (std::int64_t pk = 1; pk <= 60; ++pk)
-        pks.push_back(pk);
-    rig.writeRecords(pks, 1000); // frames of about 1.1 kB, far more than the buffer holds
+    // A small frame, then frames larger than the host's buffer: the buffer ends up with the
+    // small one whole and a part of the next one.
+    rig.writeRecords({1}, 100);
+    rig.writeRecords({2, 3, 4}, 20000);
     rig.setHost("127.0.0.1", host.port());
     rig.dock();
     rig.pass();
@@ -114,8 +114,8 @@ TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOf
     ASSERT_EQ(host.readFrames(1).size(), 1u); // the computer name
     rig.pass();                               // every record on its way; the host stalls
 
-    // Stalled: the buffer stays as full across two looks of the client at what the host has
-    // acknowledged (each look is followed by its removals from the file).
+    // Stalled with more than the small frame: the buffer stays as full across two looks of
+    // the client at what the host has acknowledged (each look is followed by its removals).
     std::size_t waiting = 0;
     ASSERT_TRUE(waitUntil([&] {
         const std::size_t before = host.bytesWaiting();
@@ -124,23 +124,22 @@ TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOf
                 [&] { return rig.manager->statistics().acknowledgementChecks >= checks + 2; }))
             return false;
         waiting = host.bytesWaiting();
-        return waiting > 0 && waiting == before;
+        return waiting > 1000 && waiting == before;
     }));
     std::set<std::string> removed;
-    for (const auto pk : pks)
-        removed.insert("record-" + std::to_string(pk));
+    for (const char* id : {"record-1", "record-2", "record-3", "record-4"})
+        removed.insert(id);
     for (const auto& record : rig.records())
         removed.erase(record.value("Distinct_ID", ""));
-    EXPECT_FALSE(removed.empty()) << "the host acknowledged " << waiting << " bytes";
 
-    // The host drains what it holds: the frames in there arrived whole, the last one may not.
+    // The host drains what it holds: the frames that arrived whole.
     LogHostFrameReader reader;
     reader.append(host.readBytes(waiting));
     std::set<std::string> whole;
     for (LogHostFrame frame; reader.next(frame) == LogHostFrameReader::Status::Frame;)
         whole.insert(Json::parse(frame.payload).value("Distinct_ID", ""));
-    for (const auto& id : removed)
-        EXPECT_TRUE(whole.contains(id)) << id << " left the file without arriving whole";
+    EXPECT_GT(reader.pendingBytes(), 0u) << "a frame arrived in part";
+    EXPECT_EQ(removed, whole);
 }
 
 TEST_F(MLSocketClientManagerTest, ARecordOnItsWayIsNotQueuedAgain) {
