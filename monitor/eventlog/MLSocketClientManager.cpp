@@ -117,12 +117,11 @@ public:
     void queueRecords(const Json& records) {
         if (state_ != SocketState::Connected)
             return;
-        // Elements are told apart by content: two may share a number, or have none. One that
-        // occurs n times in the file is on its way once all n copies are.
-        EventLogRecordSet read;
+        // Elements are told apart by content: two may share a number, or have none. Of
+        // identical elements, one is on its way at a time; the next goes once it has left.
         for (const auto& record : records) {
-            read.add(record);
-            if (inProgress_.count(record) >= read.count(record))
+            std::string key = EventLogRecordSet::keyOf(record);
+            if (inProgress_.contains(key))
                 continue;
             if (queuedBytes_ >= kMaxQueuedBytes)
                 break;
@@ -131,18 +130,17 @@ public:
             const auto text = item.exportToJsonString();
             if (!text)
                 continue;
-            inProgress_.add(record);
-            auto element = std::make_shared<const Json>(record);
+            const Element element = &inProgress_.add(std::move(key));
             auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
             if (!frame) {
                 RVLogTagWarn(kRVLogTagSocket,
                              "Event record %lld is %zu bytes long, more than a frame can carry; "
                              "it is removed from the event log",
                              static_cast<long long>(item.pk()), text->size());
-                confirmed_.push_back(std::move(element));
+                confirmed_.push_back(element);
                 continue;
             }
-            enqueue(std::move(*frame), std::move(element));
+            enqueue(std::move(*frame), element);
         }
         if (!confirmed_.empty() && queue_.empty() && awaitingAck_.empty())
             flushRemovals();
@@ -194,8 +192,9 @@ public:
     }
 
 private:
-    // A record, as the event log file holds it; null for the computer-name frame.
-    using Element = std::shared_ptr<const Json>;
+    // A record on its way: its key as inProgress_ holds it (valid until it is removed from
+    // there); null for the computer-name frame.
+    using Element = const std::string*;
 
     struct Frame {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -253,8 +252,8 @@ private:
 
     void enqueue(std::vector<std::uint8_t> bytes, Element record) {
         queuedBytes_ += bytes.size();
-        queue_.push_back({std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)),
-                          std::move(record)});
+        queue_.push_back(
+            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), record});
         writeNext();
     }
 
@@ -360,14 +359,14 @@ private:
         if (confirmed_.empty())
             return;
         EventLogRecordSet removed;
-        for (const auto& record : confirmed_)
+        for (const Element record : confirmed_)
             removed.add(*record);
         const bool written = env_.logFile.modifyRecords([&removed](Json& records) {
             if (records.empty())
                 return false;
             Json kept = Json::array();
             for (auto& record : records) {
-                if (!removed.removeOne(record))
+                if (!removed.removeOne(EventLogRecordSet::keyOf(record)))
                     kept.push_back(std::move(record));
             }
             const bool changed = kept.size() != records.size();
@@ -376,7 +375,7 @@ private:
         });
         if (written)
             ++statistics_.fileRewrites;
-        for (const auto& record : confirmed_)
+        for (const Element record : confirmed_)
             inProgress_.removeOne(*record);
         confirmed_.clear();
     }

@@ -86,13 +86,18 @@ TEST_F(MLSocketClientManagerTest, EveryElementIsSentOnceAndTakesOnlyItselfOut) {
             records = c.elements;
             return true;
         });
-        for (int i = 0; i < 3; ++i)
+        // Passes as the ticks make them, until the file is empty.
+        for (int pass = 0; pass < 100 && !rig.records().empty(); ++pass) {
             rig.pass();
+            rig.manager->waitForSocketQueue();
+            waitUntil([&] { return rig.records().empty(); }, std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(rig.records().empty()) << rig.records().dump();
         std::multiset<std::string> expected;
         for (const auto& record : c.elements)
             expected.insert(record["Distinct_ID"].get<std::string>());
         EXPECT_EQ(distinctIDsOf(peer.readFrames(expected.size())), expected);
-        EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); })) << rig.records().dump();
+        rig.pass();
         EXPECT_TRUE(peer.readFrames(1, std::chrono::milliseconds(100)).empty());
     }
 }
