@@ -15,7 +15,11 @@ add_library(moorline_foundation_fake INTERFACE)
 target_link_libraries(moorline_foundation_fake INTERFACE moorline_common)
 
 # The distributed notification center over the D-Bus system bus.
-add_library(moorline_dbus STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/DbusNotificationCenter.cpp)
+add_library(moorline_dbus STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/linux/DbusNotificationCenter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux/DbusPeer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux/SuiteAdministrators.cpp
+)
 target_include_directories(moorline_dbus PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(moorline_dbus PUBLIC moorline_common PRIVATE PkgConfig::SDBUSCPP
                       moorline_warnings)

@@ -11,14 +11,16 @@ namespace moorline {
 namespace {
 
 constexpr std::array kKinds = {
-    std::string_view("dock-plug"),    std::string_view("dock-unplug"),
-    std::string_view("link-up"),      std::string_view("link-down"),
-    std::string_view("usb-plug"),     std::string_view("usb-unplug"),
-    std::string_view("display-plug"), std::string_view("display-unplug"),
-    std::string_view("setting"),      std::string_view("notify"),
-    std::string_view("app-launch"),   std::string_view("app-quit"),
-    std::string_view("sleep"),        std::string_view("wake"),
-    std::string_view("terminate"),    std::string_view("patch"),
+    std::string_view("dock-plug"),      std::string_view("dock-unplug"),
+    std::string_view("link-up"),        std::string_view("link-down"),
+    std::string_view("usb-plug"),       std::string_view("usb-unplug"),
+    std::string_view("display-plug"),   std::string_view("display-unplug"),
+    std::string_view("setting"),        std::string_view("notify"),
+    std::string_view("app-launch"),     std::string_view("app-quit"),
+    std::string_view("sleep"),          std::string_view("wake"),
+    std::string_view("terminate"),      std::string_view("patch"),
+    std::string_view("crash"),          std::string_view("adapter-plug"),
+    std::string_view("adapter-replug"),
 };
 
 bool fail(std::string* error, const std::string& reason) {

@@ -5,6 +5,7 @@
 #include "common/NotificationNames.h"
 #include "common/SettingsKeys.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
+#include "monitor/eventlog/MLLogRecorder.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeConsoleUsers.h"
 #include "platform/fake/FakeDisplayRegistry.h"
@@ -41,6 +42,11 @@ std::optional<std::string> textField(const Json& fields, const char* key) {
     if (it == fields.end() || !it->is_string())
         return std::nullopt;
     return it->get<std::string>();
+}
+
+bool boolField(const Json& fields, const char* key, bool fallback) {
+    const auto it = fields.find(key);
+    return it != fields.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
 std::int64_t numberField(const Json& fields, const char* key, std::int64_t fallback) {
@@ -179,15 +185,31 @@ int Simulator::run(const Scenario& scenario) {
          << (options_.netns ? ", real links in a private network namespace" : "") << ")\n";
 
     MonitorAssembly::ComponentFactory uploadClient = options_.socketManager;
-    MonitorAssembly monitor({settings, paths, distributedCenter, serviceManager, usbHost, tools,
-                             displays, workspace, userDefaults, consoleUsers, systemInfo, clock},
-                            [&]() -> std::unique_ptr<MonitorComponent> {
-                                if (options_.logHost)
-                                    return monitor.logUploadClient()();
-                                return uploadClient ? uploadClient() : nullptr;
-                            });
-    monitor.start();
-    MainLoop& loop = monitor.process().mainLoop();
+    std::unique_ptr<MonitorAssembly> monitor;
+    // As the service manager starts the program: from what the files and the machine hold.
+    auto startMonitor = [&] {
+        monitor = std::make_unique<MonitorAssembly>(
+            MonitorAssembly::Ports{settings, paths, distributedCenter, serviceManager, usbHost,
+                                   tools, displays, workspace, userDefaults, consoleUsers,
+                                   systemInfo, clock},
+            [&]() -> std::unique_ptr<MonitorComponent> {
+                if (options_.logHost)
+                    return monitor->logUploadClient()();
+                return uploadClient ? uploadClient() : nullptr;
+            });
+        monitor->start();
+    };
+    // Killed (SIGKILL, an abort, a power loss): nothing is restored on the way out, and what
+    // lived only in the process is gone. The service manager starts the program again.
+    auto crashAndRestart = [&] {
+        monitor.reset();
+        MLLogRecorder& recorder = MLLogRecorder::sharedInstance();
+        recorder.setDockStation(nullptr);
+        recorder.setLogEventQueue({});
+        network->restartTools();
+        startMonitor();
+    };
+    startMonitor();
 
     std::map<std::string, std::uint32_t> pluggedDisplays;
     auto postMenuOption = [&](const std::optional<std::string>& object) {
@@ -201,8 +223,15 @@ int Simulator::run(const Scenario& scenario) {
         if (kind == "dock-plug") {
             for (const auto& device : dock->devices)
                 usbHost.addDevice(device);
+            // Without the adapter, its driver is still loading: "adapter-plug" brings it.
+            if (!boolField(f, "adapter", true))
+                return true;
             return network->plugAdapter(&reason) || (timeline.event(event.tick, reason), false);
         }
+        if (kind == "adapter-plug")
+            return network->plugAdapter(&reason) || (timeline.event(event.tick, reason), false);
+        if (kind == "adapter-replug")
+            return network->replugAdapter(&reason) || (timeline.event(event.tick, reason), false);
         if (kind == "dock-unplug") {
             for (const auto& device : dock->devices)
                 usbHost.removeDevice(device.locationID.value);
@@ -239,7 +268,7 @@ int Simulator::run(const Scenario& scenario) {
             connection.path =
                 "/sys/class/drm/card0-DP-" + std::to_string(pluggedDisplays.size() + 1);
             pluggedDisplays[connection.name] = displays.plug(connection);
-            monitor.screensChanged();
+            monitor->screensChanged();
             return true;
         }
         if (kind == "display-unplug") {
@@ -248,7 +277,7 @@ int Simulator::run(const Scenario& scenario) {
                 return false;
             displays.unplug(it->second);
             pluggedDisplays.erase(it);
-            monitor.screensChanged();
+            monitor->screensChanged();
             return true;
         }
         if (kind == "setting") {
@@ -258,7 +287,7 @@ int Simulator::run(const Scenario& scenario) {
                 return false;
             settings.setValue(*value, *key);
             settings.synchronize();
-            if (f.value("notify", true))
+            if (boolField(f, "notify", true))
                 postMenuOption(textField(f, "object"));
             return true;
         }
@@ -283,7 +312,11 @@ int Simulator::run(const Scenario& scenario) {
             return true;
         }
         if (kind == "terminate") {
-            monitor.terminate();
+            monitor->terminate();
+            return true;
+        }
+        if (kind == "crash") {
+            crashAndRestart();
             return true;
         }
         if (kind == "patch") {
@@ -307,7 +340,7 @@ int Simulator::run(const Scenario& scenario) {
 
     timeline.observe(0, "start");
     auto next = scenario.events.begin();
-    for (int tick = 1; tick <= scenario.ticks && !monitor.terminated(); ++tick) {
+    for (int tick = 1; tick <= scenario.ticks && !monitor->terminated(); ++tick) {
         for (; next != scenario.events.end() && next->tick == tick; ++next) {
             std::string text = next->kind;
             const Json& f = next->fields;
@@ -321,12 +354,12 @@ int Simulator::run(const Scenario& scenario) {
             if (!apply(*next))
                 timeline.event(tick, "(event could not be applied)");
             timeline.observe(tick, "event");
-            if (monitor.terminated())
+            if (monitor->terminated())
                 break;
         }
-        if (monitor.terminated())
+        if (monitor->terminated())
             break;
-        loop.runUntil(clock.now() + std::chrono::seconds(1));
+        monitor->process().mainLoop().runUntil(clock.now() + std::chrono::seconds(1));
         timeline.observe(tick, "tick");
         // Uploading runs on real sockets: give the client real time between ticks.
         const int pace = options_.paceMilliseconds > 0 ? options_.paceMilliseconds

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace moorline::test {
@@ -86,6 +87,10 @@ PrivateSystemBus::PrivateSystemBus() {
     if (const char* previous = std::getenv(kVariable))
         previousAddress_ = previous;
     ::setenv(kVariable, address_.c_str(), 1);
+}
+
+bool PrivateSystemBus::openToOtherUsers() {
+    return ::chmod(dir_.path().c_str(), 0755) == 0;
 }
 
 PrivateSystemBus::~PrivateSystemBus() {

@@ -19,11 +19,13 @@ TEST(SystemdServiceManagerTest, UnitAndManagerFromThePropertyList) {
         Args arguments;
     };
     const Case cases[] = {
+        // Stopped, never disabled: the job starts again at the next boot or login. The stop is
+        // queued, so a job that stops itself is not held until it is killed.
+        {"/etc/xdg/autostart/com.varnholt.Moorline.desktop",
+         {"--user", "--no-block", "stop", "com.varnholt.Moorline.service"}},
         {"/lib/systemd/system/com.varnholt.process.moorline.service",
-         {"disable", "--now", "com.varnholt.process.moorline.service"}},
-        {"/root/x/etc/xdg/autostart/com.varnholt.Moorline.desktop",
-         {"--user", "disable", "--now", "com.varnholt.Moorline.service"}},
-        {"/lib/systemd/system/job", {"disable", "--now", "job.service"}},
+         {"--no-block", "stop", "com.varnholt.process.moorline.service"}},
+        {"/lib/systemd/system/job", {"--no-block", "stop", "job.service"}},
         // Nothing that systemctl would read as an option or that names no unit.
         {"/lib/systemd/system/--global.service", {}},
         {"/lib/systemd/system/.service", {}},
@@ -48,7 +50,7 @@ TEST(SystemdServiceManagerTest, RunsSystemctlWithoutAShellAndWaits) {
     std::ifstream in(record);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "disable\n--now\na;touch pwned.service\n");
+    EXPECT_EQ(text.str(), "--no-block\nstop\na;touch pwned.service\n");
 }
 
 TEST(LoginConsoleUsersTest, ListingReadsBackAsTheConsoleUser) {
