@@ -2,6 +2,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/ConfigReader.h"
+#include "common/DataFile.h"
 #include "common/MLPaths.h"
 #include "common/RVLog.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
@@ -129,15 +130,18 @@ void MLVarnholtDockManager::reloadModels() {
     const Location location = locator_ ? locator_() : Location{};
     std::string index;
     if (location.infoPath && location.modelDirectory &&
-        readWholeFile(*location.infoPath, index, nullptr, kMaxIndexBytes)) {
+        DataFile::read(*location.infoPath, index, nullptr, kMaxIndexBytes) ==
+            DataFile::Status::Done) {
         size_t files = 0;
         size_t records = 0;
         for (const auto& name : modelNames(index)) {
             if (!isModelBaseName(name))
                 continue;
             const std::string path = joinPath(*location.modelDirectory, name + ".plist");
+            // A link is not skipped silently: the reader refuses it and says so.
             std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec))
+            const auto status = std::filesystem::symlink_status(path, ec);
+            if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status))
                 continue;
             if (files == kMaxModelFiles) {
                 RVLogTagWarn(kRVLogTagMonitor,
@@ -297,7 +301,8 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
     if (!destination.infoPath || !destination.modelDirectory)
         return false;
     std::error_code ec;
-    if (std::filesystem::exists(*destination.infoPath, ec))
+    // A link in the index's place counts as a database: it is neither followed nor replaced.
+    if (std::filesystem::exists(std::filesystem::symlink_status(*destination.infoPath, ec)))
         return true;
     std::string index;
     if (!readWholeFile(joinPath(sourceDirectory, "info.txt"), index, nullptr, kMaxIndexBytes))
@@ -308,15 +313,15 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
                                                      bytes, nullptr, kMaxModelFileBytes))
             continue;
         std::string error;
-        if (!writeFileAtomically(joinPath(*destination.modelDirectory, name + ".plist"), bytes,
-                                 0664, &error)) {
+        if (DataFile::write(joinPath(*destination.modelDirectory, name + ".plist"), bytes, 0664,
+                            &error) != DataFile::Status::Done) {
             RVLogTagWarn(kRVLogTagMonitor, "Sample model %s not installed: %s", name.c_str(),
                          error.c_str());
             return false;
         }
     }
     // The index goes last, so an interrupted copy leaves no database that names missing files.
-    return writeFileAtomically(*destination.infoPath, index, 0664);
+    return DataFile::write(*destination.infoPath, index, 0664) == DataFile::Status::Done;
 }
 
 bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& sourceDirectory) {
