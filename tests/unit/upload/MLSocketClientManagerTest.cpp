@@ -144,6 +144,41 @@ TEST_F(MLSocketClientManagerTest, OneConnectionAttemptAtATimeAndNoneWithoutAHost
     EXPECT_EQ(rig.manager->statistics().connections, 1u);
 }
 
+TEST(MLSocketClientManagerHosts, ADottedQuadIsFourDecimalNumbers) {
+    // Two hosts on one port: a group read as octal ("010" is 8) would reach the other one.
+    TestPeer ten("127.0.0.10");
+    TestPeer eight("127.0.0.8", ten.port());
+    struct Case {
+        const char* host;
+        TestPeer* reached;
+        TestPeer* notReached;
+    };
+    const Case cases[] = {
+        {"127.0.0.010", &ten, &eight}, {"127.000.000.0010", &ten, &eight},
+        {"127.0.0.10", &ten, &eight},  {"127.0.0.8", &eight, &ten},
+        {"127.0.0.08", &eight, &ten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        UploadRig rig;
+        rig.setHost(c.host, ten.port());
+        rig.dock();
+        rig.pass();
+        EXPECT_TRUE(c.reached->accept());
+        ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+        EXPECT_FALSE(c.notReached->accept(std::chrono::milliseconds(0)));
+        c.reached->closeConnection();
+    }
+    // Not an address at all: no connection anywhere, and no name lookup.
+    UploadRig rig;
+    rig.setHost("127.0.0.256", ten.port());
+    rig.dock();
+    rig.pass();
+    rig.manager->waitForSocketQueue();
+    EXPECT_FALSE(rig.manager->isConnected());
+    EXPECT_FALSE(ten.accept(std::chrono::milliseconds(0)));
+}
+
 TEST_F(MLSocketClientManagerTest, ReconnectsOnTheNextPassAfterTheHostWentAway) {
     rig.writeRecords({1});
     connect();

@@ -66,7 +66,8 @@ struct UploadRig {
 // closing the test drives step by step.
 class TestPeer {
 public:
-    TestPeer();
+    // Listens on address (IPv4 text) and port (0: a free one).
+    explicit TestPeer(const char* address = "127.0.0.1", std::uint16_t port = 0);
     ~TestPeer();
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;
