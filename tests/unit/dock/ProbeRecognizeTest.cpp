@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -22,6 +23,7 @@ const std::string kSampleBus = MOORLINE_SOURCE_DIR "/resources/buses/sample-dock
 struct Result {
     int status;
     std::string out;
+    std::string err;
 };
 
 class ProbeRecognizeTest : public ::testing::Test {
@@ -35,15 +37,13 @@ protected:
     }
     void TearDown() override { fs::remove_all(root_); }
 
-    fs::path modelDirectory() const {
-        return root_ / "var/lib/moorline/MoorlinePatchMAC";
-    }
+    fs::path modelDirectory() const { return root_ / "var/lib/moorline/MoorlinePatchMAC"; }
 
     Result probe(const std::string& arguments) const {
         const std::string command = "MOORLINE_ROOT='" + root_.string() +
                                     "' '" MOORLINE_BIN_DIR "/moorline-probe' " + arguments +
-                                    " 2>/dev/null";
-        Result result{-1, ""};
+                                    " 2>'" + (root_ / "stderr").string() + "'";
+        Result result{-1, "", ""};
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe)
             return result;
@@ -53,6 +53,8 @@ protected:
             result.out.append(buffer.data(), n);
         const int status = pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream err(root_ / "stderr");
+        result.err.assign(std::istreambuf_iterator<char>(err), {});
         return result;
     }
 
@@ -66,8 +68,45 @@ protected:
     fs::path root_;
 };
 
+TEST_F(ProbeRecognizeTest, ShippedDatabaseStandsInUntilOneIsInstalled) {
+    const std::string recognize = "--replay '" + kSampleBus + "' --recognize";
+    const std::string shippedNote = "moorline-probe: no model database installed in " +
+                                    modelDirectory().string() +
+                                    "; using the one shipped with the programs in ";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string firstLine;
+        bool shipped;
+    };
+    const std::vector<Case> cases{
+        {"fresh machine", [&] { fs::remove_all(root_ / "var"); }, "Model: HV3100A", true},
+        {"model directory without index", [] {}, "Model: HV3100A", true},
+        {"installed database without this dock",
+         [&] { std::ofstream(modelDirectory() / "info.txt") << "2024.01.01\n"; },
+         "No dock recognised", false},
+        {"installed sample database", [&] { installSampleDatabase(); }, "Model: HV3100A", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(modelDirectory());
+        fs::create_directories(modelDirectory());
+        c.prepare();
+        const bool hadDirectories = fs::exists(root_ / "var");
+        const Result result = probe(recognize);
+        EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.firstLine);
+        EXPECT_EQ(result.status, c.firstLine == "No dock recognised" ? 1 : 0);
+        if (c.shipped) {
+            EXPECT_EQ(result.err.rfind(shippedNote, 0), 0u) << result.err;
+            EXPECT_NE(result.err.find("/share/moorline/models"), std::string::npos) << result.err;
+        } else {
+            EXPECT_EQ(result.err, "");
+        }
+        EXPECT_EQ(fs::exists(root_ / "var"), hadDirectories) << "the probe creates no directories";
+    }
+}
+
 TEST_F(ProbeRecognizeTest, SampleDatabaseNamesTheSampleDockAndItsOtherRevision) {
-    EXPECT_EQ(probe("--replay '" + kSampleBus + "' --recognize").out, "No dock recognised\n");
     installSampleDatabase();
     const Result full = probe("--replay '" + kSampleBus + "' --recognize");
     EXPECT_EQ(full.status, 0);
