@@ -99,7 +99,8 @@ void MLLogRecorder::write() {
     if (snapshot.empty())
         return;
     RVLogTagDebug(kRVLogTagMacClone, "Writing...");
-    file_.modifyRecords([&](Json& records) {
+    Json written = Json::array();
+    const bool saved = file_.modifyRecords([&](Json& records) {
         std::int64_t base =
             records.empty() ? 0 : saturatingAdd(MLLogItem::pkOfDictionary(records.back()), 1);
         if (lastIssuedPK_)
@@ -108,10 +109,14 @@ void MLLogRecorder::write() {
             auto& item = snapshot[i];
             item.setPk(saturatingAdd(base, static_cast<std::int64_t>(i)));
             records.push_back(item.exportToDictionary());
+            if (writeObserver_)
+                written.push_back(records.back());
             lastIssuedPK_ = item.pk();
         }
         return true;
     });
+    if (saved && writeObserver_)
+        writeObserver_(written);
     // Producers only ever append, so the snapshot is still the front of the queue.
     std::lock_guard lock(mutex_);
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(
