@@ -84,9 +84,14 @@ std::optional<std::string> MLPaths::managed(const std::string& path, bool shared
         if (!S_ISDIR(st.st_mode))
             return std::nullopt;
         // A root program puts right what another program or an older version left wrong
-        // (created 0755 root:root by a tool that ran first, for example).
-        if (shared && ::geteuid() == 0 && !DataDirectoryRights::holds(st))
-            DataDirectoryRights::apply(path);
+        // (created 0755 root:root by a tool that ran first, for example). Once per directory
+        // and process: where the rights cannot be set (a read-only file system) the walk would
+        // otherwise repeat on every path asked for.
+        if (shared && ::geteuid() == 0 && !DataDirectoryRights::holds(st)) {
+            std::lock_guard lock(repairMutex_);
+            if (repairTried_.insert(path).second)
+                DataDirectoryRights::apply(path);
+        }
         return path;
     }
     if (!createDirIfNecessary(path))

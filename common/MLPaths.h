@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace moorline {
@@ -63,6 +65,8 @@ private:
 
     const StandardDirectories& directories_;
     std::atomic<bool> createDirIfNotExist_{true};
+    mutable std::mutex repairMutex_;
+    mutable std::set<std::string> repairTried_; // directories whose rights were put right
 };
 
 } // namespace moorline
