@@ -98,13 +98,19 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return fail(error, "open " + path);
+    const bool ok = readWholeDescriptor(fd, path, bytes, error, maxBytes);
+    const int saved = errno;
+    ::close(fd);
+    errno = saved;
+    return ok;
+}
+
+bool readWholeDescriptor(int fd, const std::string& path, std::string& bytes, std::string* error,
+                         size_t maxBytes) {
     struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        ::close(fd);
+    if (::fstat(fd, &st) != 0)
         return fail(error, "stat " + path);
-    }
     if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
         if (error)
             *error = path + " is not a regular file";
         return false;
@@ -116,22 +122,17 @@ bool readWholeFile(const std::string& path, std::string& bytes, std::string* err
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
             return fail(error, "read " + path);
         }
         if (n == 0)
             break;
         if (result.size() + static_cast<size_t>(n) > maxBytes) {
-            ::close(fd);
             if (error)
                 *error = path + " is larger than " + std::to_string(maxBytes) + " bytes";
             return false;
         }
         result.append(buffer, static_cast<size_t>(n));
     }
-    ::close(fd);
     bytes = std::move(result);
     return true;
 }

@@ -15,5 +15,9 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, mode_t
 // The whole file, or false when it cannot be read. Reads at most maxBytes (untrusted input).
 bool readWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,
                    size_t maxBytes = 64u * 1024 * 1024);
+// The same from an open descriptor (not closed here); path only names the file in errors. Only
+// a regular file is read.
+bool readWholeDescriptor(int fd, const std::string& path, std::string& bytes, std::string* error,
+                         size_t maxBytes);
 
 } // namespace moorline

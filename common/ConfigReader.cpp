@@ -1,49 +1,59 @@
 #include "common/ConfigReader.h"
 
-#include "common/AtomicFile.h"
-#include "common/PropertyList.h"
 #include "common/RVLog.h"
-
-#include <sys/stat.h>
 
 namespace moorline {
 
 namespace {
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-std::optional<Json> unreadable(const std::string& reason) {
+void unreadable(const std::string& reason) {
     RVLogTagWarn(kRVLogTagMonitor, "NSJSONSerialization Error: %s", reason.c_str());
-    return std::nullopt;
 }
 
 } // namespace
 
-std::optional<Json> ConfigReader::readPlist() const {
-    if (!exists(path_))
-        return std::nullopt;
+std::optional<std::string> ConfigReader::bytes() const {
     std::string bytes, error;
-    if (!readWholeFile(path_, bytes, &error))
-        return unreadable(error);
-    auto value = parsePropertyList(bytes, &error);
-    if (!value)
-        return unreadable(error);
-    return value;
+    switch (DataFile::read(path_, bytes, &error, DataFile::kMaxBytes, notice_)) {
+    case DataFile::Status::Done:
+        return bytes;
+    case DataFile::Status::Failed:
+        unreadable(error);
+        return std::nullopt;
+    case DataFile::Status::Missing:
+    case DataFile::Status::Link:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<PropertyListDocument> ConfigReader::readPlistDocument() const {
+    const auto content = bytes();
+    if (!content)
+        return std::nullopt;
+    std::string error;
+    auto document = PropertyListDocument::parse(*content, &error);
+    if (!document)
+        unreadable(error);
+    return document;
+}
+
+std::optional<Json> ConfigReader::readPlist() const {
+    auto document = readPlistDocument();
+    if (!document)
+        return std::nullopt;
+    return document->value();
 }
 
 std::optional<Json> ConfigReader::read() const {
-    if (!exists(path_))
+    const auto content = bytes();
+    if (!content)
         return std::nullopt;
-    std::string bytes, error;
-    if (!readWholeFile(path_, bytes, &error))
-        return unreadable(error);
     try {
-        return Json::parse(bytes);
+        return Json::parse(*content);
     } catch (const Json::exception& e) {
-        return unreadable(e.what());
+        unreadable(e.what());
+        return std::nullopt;
     }
 }
 

@@ -1,22 +1,31 @@
 #pragma once
 
+#include "common/DataFile.h"
 #include "common/Json.h"
+#include "common/PropertyListDocument.h"
 
 #include <optional>
 #include <string>
 
 namespace moorline {
 
-// Reads one file as a property list or as JSON. Missing file: none. Unparsable: a Warn line
-// (tag 4) and none.
+// Reads one data file as a property list or as JSON. Missing file: none. A symbolic link: one
+// line (see DataFile) and none, as for a missing file. Unparsable: a Warn line (tag 4) and none.
 class ConfigReader {
 public:
-    explicit ConfigReader(std::string path) : path_(std::move(path)) {}
+    // notice: what the caller already reported about a link at path (may be null).
+    explicit ConfigReader(std::string path, DataFile::LinkNotice* notice = nullptr)
+        : path_(std::move(path)), notice_(notice) {}
     std::optional<Json> readPlist() const;
+    // The same, with the nodes it came from, for a rewrite that keeps their types.
+    std::optional<PropertyListDocument> readPlistDocument() const;
     std::optional<Json> read() const;
 
 private:
+    std::optional<std::string> bytes() const;
+
     std::string path_;
+    DataFile::LinkNotice* notice_;
 };
 
 } // namespace moorline

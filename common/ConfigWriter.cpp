@@ -1,7 +1,6 @@
 #include "common/ConfigWriter.h"
 
-#include "common/AtomicFile.h"
-#include "common/PropertyList.h"
+#include "common/PropertyListDocument.h"
 #include "common/RVLog.h"
 
 namespace moorline {
@@ -15,10 +14,14 @@ bool isContainer(const Json& object) {
 } // namespace
 
 bool ConfigWriter::writeAsPlist(const Json& object) const {
+    return writeAsPlist(object, PropertyListDocument());
+}
+
+bool ConfigWriter::writeAsPlist(const Json& object, const PropertyListDocument& original) const {
     if (!isContainer(object))
         return false;
-    const auto xml = toXmlPropertyList(object);
-    return xml && writeFileAtomically(path_, *xml, mode_);
+    const auto xml = original.toXml(object);
+    return xml && DataFile::write(path_, *xml, mode_, nullptr, notice_) == DataFile::Status::Done;
 }
 
 bool ConfigWriter::write(const Json& object) const {
@@ -34,11 +37,15 @@ bool ConfigWriter::write(const Json& object) const {
     }
     text.push_back('\n');
     std::string error;
-    if (!writeFileAtomically(path_, text, mode_, &error)) {
+    switch (DataFile::write(path_, text, mode_, &error, notice_)) {
+    case DataFile::Status::Done:
+        return true;
+    case DataFile::Status::Failed:
         RVLogTagWarn(kRVLogTagMonitor, "writeToFile fail: %s", error.c_str());
         return false;
+    default:
+        return false; // the link was reported
     }
-    return true;
 }
 
 } // namespace moorline

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/DataFile.h"
 #include "common/Json.h"
 
 #include <string>
@@ -7,18 +8,27 @@
 
 namespace moorline {
 
+class PropertyListDocument;
+
 // Writes a dictionary or an array as an XML property list or as pretty-printed UTF-8 JSON,
-// always by atomic replacement. Anything else is refused (false).
+// always by atomic replacement. Anything else is refused (false), and so is a path that is a
+// symbolic link (one line, see DataFile).
 class ConfigWriter {
 public:
-    explicit ConfigWriter(std::string path, mode_t mode = 0664)
-        : path_(std::move(path)), mode_(mode) {}
+    // notice: what the caller already reported about a link at path (may be null).
+    explicit ConfigWriter(std::string path, mode_t mode = 0664,
+                          DataFile::LinkNotice* notice = nullptr)
+        : path_(std::move(path)), mode_(mode), notice_(notice) {}
     bool writeAsPlist(const Json& object) const;
+    // The same, taking from original the nodes of every part object has unchanged, so that
+    // values JSON cannot hold keep their property-list type.
+    bool writeAsPlist(const Json& object, const PropertyListDocument& original) const;
     bool write(const Json& object) const;
 
 private:
     std::string path_;
     mode_t mode_;
+    DataFile::LinkNotice* notice_;
 };
 
 } // namespace moorline

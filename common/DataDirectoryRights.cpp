@@ -54,19 +54,31 @@ bool applyAt(int fd, gid_t group, int depth) {
     return ok;
 }
 
-} // namespace
-
-gid_t DataDirectoryRights::group() {
+gid_t lookUpGroup() {
     std::vector<char> buffer(16384);
     struct group entry {};
     struct group* found = nullptr;
-    if (::getgrnam_r(kGroupName, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    if (::getgrnam_r(DataDirectoryRights::kGroupName, &entry, buffer.data(), buffer.size(),
+                     &found) == 0 &&
+        found)
         return found->gr_gid;
     passwd user{};
     passwd* root = nullptr;
     if (::getpwuid_r(0, &user, buffer.data(), buffer.size(), &root) == 0 && root)
         return root->pw_gid;
     return 0;
+}
+
+} // namespace
+
+gid_t DataDirectoryRights::group() {
+    static const gid_t id = lookUpGroup();
+    return id;
+}
+
+bool DataDirectoryRights::holds(const struct stat& directory) {
+    return directory.st_uid == 0 && directory.st_gid == group() &&
+           (directory.st_mode & 07777) == kDirectoryMode;
 }
 
 bool DataDirectoryRights::apply(const std::string& directory) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace moorline {
@@ -14,8 +15,12 @@ public:
     static constexpr mode_t kDirectoryMode = 02775;
     static constexpr mode_t kFileMode = 0664;
 
-    // The group's id, or root's group when there is no such group.
+    // The group's id, or root's group when there is no such group. Looked up once per process:
+    // the monitor checks its data directory on every path it asks for.
     static gid_t group();
+
+    // Whether a directory with this status has the rights above.
+    static bool holds(const struct stat& directory);
 
     // Applies the rights to the directory and everything below it. Symbolic links are neither
     // followed nor changed. Ownership changes need root and fail harmlessly otherwise; the

@@ -133,16 +133,21 @@ void MLConfigurationManager::reload() {
     if (!file)
         return;
     // Only a dictionary is a settings file; anything else counts as unreadable.
-    if (auto value = ConfigReader(*file).readPlist(); value && value->is_object()) {
-        configuration_ = std::move(*value);
+    if (auto document = ConfigReader(*file, &link_).readPlistDocument();
+        document && document->value().is_object()) {
+        configuration_ = document->value();
+        read_ = std::move(*document);
         return;
     }
+    read_ = PropertyListDocument();
     writeDefaultsFile(*file);
 }
 
 void MLConfigurationManager::writeDefaultsFile(const std::string& file) {
     configuration_ = variant_ == Variant::Full ? defaultConfig_ : reducedInitialSettings();
-    synchronize();
+    // Nothing was written (a link in the file's place, a full disk): no rights to give.
+    if (!write())
+        return;
     if (variant_ == Variant::Full) {
         if (const auto directory = paths_.configDirectory())
             DataDirectoryRights::apply(*directory);
@@ -152,11 +157,16 @@ void MLConfigurationManager::writeDefaultsFile(const std::string& file) {
 }
 
 void MLConfigurationManager::synchronize() {
+    write();
+}
+
+bool MLConfigurationManager::write() {
     std::lock_guard lock(mutex_);
     if (!configuration_.is_object())
-        return;
-    if (const auto file = paths_.configurationFile())
-        ConfigWriter(*file).writeAsPlist(configuration_);
+        return false;
+    const auto file = paths_.configurationFile();
+    return file && ConfigWriter(*file, DataDirectoryRights::kFileMode, &link_)
+                       .writeAsPlist(configuration_, read_);
 }
 
 void MLConfigurationManager::performAndSynchronize(

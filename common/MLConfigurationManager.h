@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/DataFile.h"
 #include "common/Json.h"
+#include "common/PropertyListDocument.h"
 
 #include <functional>
 #include <mutex>
@@ -14,6 +16,11 @@ class MLPaths;
 // The settings store: built-in defaults and the current settings of the settings file.
 // One lock serialises every operation; performAndSynchronize runs a group of changes and the
 // write as one unit under it.
+//
+// The file is rewritten from the nodes it was read from wherever the settings still hold what
+// was read, so keys the suite does not know keep their property-list type and value. A settings
+// file that is a symbolic link is neither followed nor replaced: the store works with the
+// defaults and says so once.
 //
 // The reduced variant (settings controller tool) has no defaults: lookups read the file's
 // values only, and a missing file becomes one holding just the two "Show…" switches.
@@ -47,11 +54,14 @@ public:
 private:
     std::optional<Json> lookup(const std::string& key) const;
     void writeDefaultsFile(const std::string& file);
+    bool write(); // synchronize, telling whether the file was written
 
     MLPaths& paths_;
     Variant variant_;
     Json defaultConfig_;
-    Json configuration_; // null until a reload loaded or created a dictionary
+    Json configuration_;        // null until a reload loaded or created a dictionary
+    PropertyListDocument read_; // what the last reload read (empty after defaults were made)
+    DataFile::LinkNotice link_;
     mutable std::recursive_mutex mutex_;
 };
 

@@ -1,10 +1,14 @@
 #include "common/MLPaths.h"
 
+#include "common/DataDirectoryRights.h"
 #include "platform/StandardDirectories.h"
 #include "platform/linux/LinuxStandardDirectories.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace moorline {
 
@@ -33,22 +37,69 @@ MLPaths& MLPaths::sharedInstance() {
     return paths;
 }
 
+namespace {
+
+// Mode bits of a directory this process has just made, whatever its umask; not through a link.
+void setDirectoryMode(const std::string& path, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fchmod(fd, mode);
+    ::close(fd);
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 bool MLPaths::createDirIfNecessary(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
         return S_ISDIR(st.st_mode);
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
+    // One level at a time, so that every directory made here gets 0755 whatever the caller's
+    // umask: under 077 the parents would otherwise lock every other user out of what is below.
+    const std::filesystem::path target = std::filesystem::path(path).lexically_normal();
+    std::filesystem::path built;
+    for (const auto& component : target) {
+        built /= component;
+        if (component.empty() || component == "/" || isDirectory(built))
+            continue;
+        if (::mkdir(built.c_str(), 0755) == 0)
+            setDirectoryMode(built, 0755);
+        else if (errno != EEXIST)
+            return false;
+    }
     // Another thread or process may have created it meanwhile; what counts is that it is there.
-    return !ec || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    return isDirectory(path);
 }
 
-std::optional<std::string> MLPaths::managed(const std::string& path) const {
+std::optional<std::string> MLPaths::managed(const std::string& path, bool shared) const {
     if (!createDirIfNotExist_)
         return path;
-    if (createDirIfNecessary(path))
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode))
+            return std::nullopt;
+        // A root program puts right what another program or an older version left wrong
+        // (created 0755 root:root by a tool that ran first, for example). Once per directory
+        // and process: where the rights cannot be set (a read-only file system) the walk would
+        // otherwise repeat on every path asked for.
+        if (shared && ::geteuid() == 0 && !DataDirectoryRights::holds(st)) {
+            std::lock_guard lock(repairMutex_);
+            if (repairTried_.insert(path).second)
+                DataDirectoryRights::apply(path);
+        }
         return path;
-    return std::nullopt;
+    }
+    if (!createDirIfNecessary(path))
+        return std::nullopt;
+    // Ownership needs root; other callers still get the modes.
+    if (shared)
+        DataDirectoryRights::apply(path);
+    return path;
 }
 
 std::string MLPaths::applicationDirectory() const {
@@ -76,7 +127,7 @@ std::string MLPaths::uninstallScriptExcutable() const {
 }
 
 std::optional<std::string> MLPaths::launchDaemonsDirectory() const {
-    return managed(directories_.systemUnitDirectory());
+    return managed(directories_.systemUnitDirectory(), false);
 }
 
 std::optional<std::string> MLPaths::processPlistFile() const {
@@ -92,7 +143,7 @@ std::string MLPaths::applicationPlistFile() const {
 }
 
 std::optional<std::string> MLPaths::configDirectory() const {
-    return managed(directories_.dataDirectory());
+    return managed(directories_.dataDirectory(), true);
 }
 
 std::string MLPaths::userDataDirectory() const {
@@ -119,7 +170,7 @@ std::optional<std::string> MLPaths::modelDirectory() const {
     const auto config = configDirectory();
     if (!config)
         return std::nullopt;
-    return managed(join(*config, "MoorlinePatchMAC"));
+    return managed(join(*config, "MoorlinePatchMAC"), true);
 }
 
 std::optional<std::string> MLPaths::modelInfoPath() const {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace moorline {
@@ -14,7 +16,8 @@ class StandardDirectories;
 // autostart entry; the accessors keep their historical names.
 // The managed directories (launchDaemonsDirectory, configDirectory, modelDirectory) are created
 // on demand while createDirIfNotExist is on; a managed directory that cannot be had yields no
-// path, and so does every path built on it.
+// path, and so does every path built on it. The data directory and the model directory get the
+// shared rights of DataDirectoryRights (root:moorline 2775) whoever makes them.
 class MLPaths {
 public:
     explicit MLPaths(const StandardDirectories& directories);
@@ -26,7 +29,7 @@ public:
     void setCreateDirIfNotExist(bool value) { createDirIfNotExist_ = value; }
 
     // Exists and is a directory: true. Exists otherwise: false, untouched. Missing: created
-    // with its intermediates; whether that worked.
+    // with its intermediates, each 0755 whatever the umask; whether that worked.
     static bool createDirIfNecessary(const std::string& path);
 
     std::string applicationDirectory() const;
@@ -56,10 +59,14 @@ public:
     const StandardDirectories& directories() const { return directories_; }
 
 private:
-    std::optional<std::string> managed(const std::string& path) const;
+    // shared: the data directory or a directory in it, which gets the rights of
+    // DataDirectoryRights when made, and from a root program whenever they are not those.
+    std::optional<std::string> managed(const std::string& path, bool shared) const;
 
     const StandardDirectories& directories_;
     std::atomic<bool> createDirIfNotExist_{true};
+    mutable std::mutex repairMutex_;
+    mutable std::set<std::string> repairTried_; // directories whose rights were put right
 };
 
 } // namespace moorline

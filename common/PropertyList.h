@@ -8,7 +8,8 @@
 
 namespace moorline {
 
-// Property lists (XML or binary) to and from JSON values. Dates become their ISO 8601 text,
+// Property lists (XML or binary) to and from JSON values (see PropertyListDocument, which also
+// carries the original nodes through a rewrite). Dates become their ISO 8601 text,
 // data becomes base64 text; everything else maps one to one. Input is untrusted: any bytes give
 // a value or an error, never a crash.
 std::optional<Json> parsePropertyList(std::string_view bytes, std::string* error = nullptr);

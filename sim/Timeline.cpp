@@ -53,7 +53,15 @@ Timeline::Timeline(std::ostream& out, MLConfigurationManager& settings, MLPaths&
                    RecordingNetworkTools& tools, SimNetwork& network, Scenario::Link wifi,
                    Scenario::Link adapter)
     : out_(out), settings_(settings), paths_(paths), tools_(tools), network_(network),
-      wifi_(std::move(wifi)), adapter_(std::move(adapter)) {}
+      wifi_(std::move(wifi)), adapter_(std::move(adapter)) {
+    MLLogRecorder::sharedInstance().setWriteObserver([this](const Json& records) {
+        recordsWritten_.insert(recordsWritten_.end(), records.begin(), records.end());
+    });
+}
+
+Timeline::~Timeline() {
+    MLLogRecorder::sharedInstance().setWriteObserver(nullptr);
+}
 
 void Timeline::line(int tick, const std::string& text) {
     char prefix[32];
@@ -114,17 +122,11 @@ void Timeline::observe(int tick, const char* phase) {
         config_ = config;
     }
 
-    const auto records = MLEventLogFile::sharedInstance().readRecords();
-    std::size_t recordCount = 0;
-    if (records && records->is_array()) {
-        recordCount = records->size();
-        for (const Json& record : *records) {
-            const std::int64_t pk = MLLogItem::pkOfDictionary(record);
-            if (recordsSeen_.insert(pk).second)
-                line(tick,
-                     "event record " + std::to_string(pk) + " written: " + describeRecord(record));
-        }
-    }
+    for (const Json& record : recordsWritten_)
+        line(tick, "event record " + std::to_string(MLLogItem::pkOfDictionary(record)) +
+                       " written: " + describeRecord(record));
+    recordsWritten_ = Json::array();
+    const std::size_t recordCount = MLEventLogFile::sharedInstance().recordCount().value_or(0);
 
     const SimNetwork::State state = network_.state();
     states_.push_back(

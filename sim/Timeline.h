@@ -7,7 +7,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <ostream>
-#include <set>
 #include <string>
 
 namespace moorline {
@@ -21,11 +20,18 @@ class RecordingNetworkTools;
 // event record written, the dock flag, "config.json" rewritten). It learns what the monitor did
 // by comparing the machine's state after every step with the state before, so it reports
 // outcomes rather than intentions. Every observed state is also kept for "simulation.json".
+//
+// Event records are learnt from the recorder as it writes them, so that a record the upload
+// client sends and removes within the same tick is shown too, and an observation costs the
+// same however many records wait in the log.
 class Timeline {
 public:
     Timeline(std::ostream& out, MLConfigurationManager& settings, MLPaths& paths,
              RecordingNetworkTools& tools, SimNetwork& network, Scenario::Link wifi,
              Scenario::Link adapter);
+    ~Timeline();
+    Timeline(const Timeline&) = delete;
+    Timeline& operator=(const Timeline&) = delete;
 
     void event(int tick, const std::string& text);
     // Reports what changed since the last observation and keeps the state of this tick.
@@ -52,7 +58,7 @@ private:
     std::string session_;
     bool dockExists_ = false;
     Json config_;
-    std::set<std::int64_t> recordsSeen_;
+    Json recordsWritten_ = Json::array(); // since the last observation
     Json states_ = Json::array();
 };
 

@@ -1,6 +1,7 @@
 #include "monitor/dock/MLVarnholtDockManager.h"
 
 #include "common/AtomicFile.h"
+#include "common/DataFile.h"
 #include "common/MLPaths.h"
 #include "common/PropertyList.h"
 #include "common/RVLog.h"
@@ -140,12 +141,19 @@ void MLVarnholtDockManager::loadIndex(const std::string& infoPath, const std::st
                                       MLHardwareList& list) const {
     const std::string file = "Model index " + infoPath + ": ";
     std::string text, error;
-    if (!readWholeFile(infoPath, text, &error, kMaxIndexBytes)) {
-        std::error_code ec;
-        report(file +
-               (std::filesystem::exists(infoPath, ec) ? "cannot be read (" + error + ")"
-                                                      : std::string("does not exist")) +
-               "; no model loaded");
+    // A refused link is said once, here, through the manager's reporter.
+    DataFile::LinkNotice saidHere{true};
+    switch (DataFile::read(infoPath, text, &error, kMaxIndexBytes, &saidHere)) {
+    case DataFile::Status::Done:
+        break;
+    case DataFile::Status::Missing:
+        report(file + "does not exist; no model loaded");
+        return;
+    case DataFile::Status::Link:
+        report(error + "; no model loaded");
+        return;
+    case DataFile::Status::Failed:
+        report(file + "cannot be read (" + error + "); no model loaded");
         return;
     }
     const MLModelIndex index(text);
@@ -204,17 +212,21 @@ std::optional<MLHardwareList> MLVarnholtDockManager::readModel(const std::string
     const std::string fileName = name + ".plist";
     const std::string path = joinPath(directory, fileName);
     const std::string shown = quoted(fileName);
+    // A link is not followed: the reader refuses it and the reason names it.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        reason = std::filesystem::exists(path, ec) ? shown + " is not a regular file"
-                                                   : "there is no file " + shown;
+    const auto status = std::filesystem::symlink_status(path, ec);
+    if (!std::filesystem::is_regular_file(status) && !std::filesystem::is_symlink(status)) {
+        reason = std::filesystem::exists(status) ? shown + " is not a regular file"
+                                                 : "there is no file " + shown;
         if (fileName.ends_with(".plist.plist"))
             reason += "; names are written without \".plist\"";
         return std::nullopt;
     }
     ++files;
     std::string bytes, error;
-    if (!readWholeFile(path, bytes, &error, kMaxModelFileBytes)) {
+    DataFile::LinkNotice saidByCaller{true}; // the reason below names a refused link
+    if (DataFile::read(path, bytes, &error, kMaxModelFileBytes, &saidByCaller) !=
+        DataFile::Status::Done) {
         reason = error;
         return std::nullopt;
     }
@@ -358,7 +370,8 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
     if (!destination.infoPath || !destination.modelDirectory)
         return false;
     std::error_code ec;
-    if (std::filesystem::exists(*destination.infoPath, ec))
+    // A link in the index's place counts as a database: it is neither followed nor replaced.
+    if (std::filesystem::exists(std::filesystem::symlink_status(*destination.infoPath, ec)))
         return true;
     return installDatabase(sourceDirectory, destination);
 }
@@ -379,15 +392,15 @@ bool MLVarnholtDockManager::installDatabase(const std::string& sourceDirectory,
                            kMaxModelFileBytes))
             continue;
         std::string error;
-        if (!writeFileAtomically(joinPath(*destination.modelDirectory, name + ".plist"), bytes,
-                                 0664, &error)) {
+        if (DataFile::write(joinPath(*destination.modelDirectory, name + ".plist"), bytes, 0664,
+                            &error) != DataFile::Status::Done) {
             RVLogTagWarn(kRVLogTagMonitor, "Model %s not installed: %s", name.c_str(),
                          error.c_str());
             return false;
         }
     }
     // The index goes last, so an interrupted copy leaves no database that names missing files.
-    return writeFileAtomically(*destination.infoPath, index, 0664);
+    return DataFile::write(*destination.infoPath, index, 0664) == DataFile::Status::Done;
 }
 
 bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& sourceDirectory) {

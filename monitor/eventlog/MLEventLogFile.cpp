@@ -17,9 +17,12 @@ std::optional<Json> MLEventLogFile::readUnlocked() const {
     const auto path = path_ ? path_() : std::nullopt;
     if (!path)
         return std::nullopt;
-    auto content = ConfigReader(*path).read();
-    if (!content || !content->is_array())
+    auto content = ConfigReader(*path, &link_).read();
+    if (!content || !content->is_array()) {
+        recordCount_ = 0;
         return std::nullopt;
+    }
+    recordCount_ = content->size();
     return content;
 }
 
@@ -38,7 +41,15 @@ bool MLEventLogFile::modifyRecords(const std::function<bool(Json& records)>& cha
         RVLogTagWarn(kRVLogTagMonitor, "Event log: no path for the log file");
         return false;
     }
-    return ConfigWriter(*path).write(records);
+    if (!ConfigWriter(*path, 0664, &link_).write(records))
+        return false;
+    recordCount_ = records.size();
+    return true;
+}
+
+std::optional<std::size_t> MLEventLogFile::recordCount() const {
+    std::lock_guard lock(mutex_);
+    return recordCount_;
 }
 
 bool MLEventLogFile::removeRecordsWithPK(std::int64_t pk) {

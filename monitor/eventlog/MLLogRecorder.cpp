@@ -116,7 +116,8 @@ void MLLogRecorder::write() {
     if (snapshot.empty())
         return;
     RVLogTagDebug(kRVLogTagMacClone, "Writing...");
-    file_.modifyRecords([&](Json& records) {
+    Json written = Json::array();
+    const bool saved = file_.modifyRecords([&](Json& records) {
         // Numbers continue after the last element of the file and after the last number this
         // process gave; none repeats a number that an element of the file holds.
         std::set<std::int64_t> used;
@@ -132,10 +133,14 @@ void MLLogRecorder::write() {
             used.insert(item.pk());
             after = item.pk();
             records.push_back(item.exportToDictionary());
+            if (writeObserver_)
+                written.push_back(records.back());
             lastIssuedPK_ = item.pk();
         }
         return true;
     });
+    if (saved && writeObserver_)
+        writeObserver_(written);
     // Producers only ever append, so the snapshot is still the front of the queue.
     std::lock_guard lock(mutex_);
     queue_.erase(queue_.begin(), queue_.begin() + static_cast<std::ptrdiff_t>(

@@ -28,6 +28,8 @@ class MLVarnholtDockStation;
 class MLLogRecorder {
 public:
     using SettingSource = std::function<bool()>;
+    // Receives the records one write appended (numbered, in their dictionary form).
+    using WriteObserver = std::function<void(const Json& records)>;
 
     // autoUploadLog tells whether "AutoUploadLog" is on at the moment of asking.
     MLLogRecorder(MLEventLogFile& file, SettingSource autoUploadLog, NotificationCenter& center);
@@ -57,6 +59,11 @@ public:
     std::vector<MLLogItem> logEventQueue() const;
     void setLogEventQueue(std::vector<MLLogItem> queue);
 
+    // One observer (the simulator's timeline, which must see records that the upload client
+    // sends and removes before anyone reads the file); none by default. Set it, and clear it,
+    // on the thread that writes (the main loop's).
+    void setWriteObserver(WriteObserver observer) { writeObserver_ = std::move(observer); }
+
 private:
     MLEventLogFile& file_;
     SettingSource autoUploadLog_;
@@ -68,6 +75,7 @@ private:
     std::vector<MLLogItem> queue_;
     std::shared_ptr<MLVarnholtDockStation> dockStation_;
     std::optional<std::int64_t> lastIssuedPK_; // written only by write(), on the main thread
+    WriteObserver writeObserver_;
 };
 
 } // namespace moorline

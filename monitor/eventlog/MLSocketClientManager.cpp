@@ -1,5 +1,6 @@
 #include "monitor/eventlog/MLSocketClientManager.h"
 
+#include "common/DottedQuad.h"
 #include "common/MLConfigurationManager.h"
 #include "common/NotificationNames.h"
 #include "common/RVLog.h"
@@ -91,8 +92,21 @@ public:
 
     void startConnecting(std::string host, std::uint16_t port) {
         const auto generation = generation_;
+        // A dotted quad is four decimal numbers: the resolver would read "010" as octal and
+        // send the log, with user names and addresses, to another host.
+        std::string target = host;
+        asio::ip::tcp::resolver::flags flags = asio::ip::resolver_base::address_configured;
+        if (DottedQuad::hasShape(host)) {
+            const auto plain = DottedQuad::normalized(host);
+            if (!plain) {
+                failedToConnect(host, port, asio::error::invalid_argument);
+                return;
+            }
+            target = *plain;
+            flags = asio::ip::resolver_base::numeric_host;
+        }
         resolver_.async_resolve(
-            host, std::to_string(port),
+            target, std::to_string(port), flags,
             [this, generation, host, port](const asio::error_code& error,
                                            asio::ip::tcp::resolver::results_type results) {
                 if (generation != generation_)

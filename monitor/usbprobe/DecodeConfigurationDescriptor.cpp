@@ -88,6 +88,7 @@ void DecodeConfigurationDescriptor::decodeBytes(DescriptorBytes header, BusProbe
     std::size_t end = declaredLength < config.size() ? declaredLength : config.size();
     std::size_t offset = config.u8(0);
     std::uint8_t lastEndpointType = 0;
+    bool inInterface = false;
     while (offset < end) {
         std::uint8_t length = config.u8(offset);
         if (length == 0) {
@@ -105,7 +106,8 @@ void DecodeConfigurationDescriptor::decodeBytes(DescriptorBytes header, BusProbe
             thisDevice.setCurrentInterfaceNumber(descriptor.u8(2));
         }
         DescriptorDecoder::decodeBytes(descriptor, thisDevice, deviceIntf, lastEndpointType,
-                                       isOtherSpeedDesc, isCurrent);
+                                       isOtherSpeedDesc, isCurrent, inInterface);
+        inInterface = inInterface || type == kUSBInterfaceDesc;
         if (type == kUSBEndpointDesc)
             lastEndpointType = descriptor.u8(3) & 3;
         offset += length;

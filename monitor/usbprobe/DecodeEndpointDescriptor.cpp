@@ -141,7 +141,8 @@ void DecodeEndpointDescriptor::decodeBytes(DescriptorBytes bytes, BusProbeDevice
 void DecodeEndpointDescriptor::decodeBytesCompanion(DescriptorBytes bytes,
                                                     BusProbeDevice& thisDevice,
                                                     std::uint8_t endpointType) {
-    if (thisDevice.usbRelease() != 0x0300)
+    // USB 3.1 and 3.2 devices (bcdUSB 3.10, 3.20) carry companions just as 3.00 ones do.
+    if (thisDevice.usbRelease() < 0x0300)
         return;
     unsigned maxBurst = bytes.u8(2);
     unsigned attributes = bytes.u8(3);

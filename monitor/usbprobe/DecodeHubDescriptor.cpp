@@ -8,7 +8,9 @@ namespace moorline {
 
 namespace {
 
-std::string characteristicsText(unsigned characteristics, std::uint16_t usbRelease) {
+// Think time and port indicators (bits 5 to 7) exist in the hub descriptor of every USB 2.x hub;
+// USB 1.x reserves those bits and the SuperSpeed hub descriptor has neither.
+std::string characteristicsText(unsigned characteristics, bool usb2Fields) {
     unsigned switching = characteristics & 3;
     unsigned overcurrent = (characteristics >> 3) & 3;
     std::string text =
@@ -20,7 +22,7 @@ std::string characteristicsText(unsigned characteristics, std::uint16_t usbRelea
                     overcurrent == 0   ? "global"
                     : overcurrent == 1 ? "individual port"
                                        : "no");
-    if (usbRelease == 0x0200)
+    if (usb2Fields)
         text += ProbeFormat(" requiring %u FS bit times and %s port indicators)",
                             (((characteristics >> 5) & 3) + 1) * 8,
                             (characteristics & 0x80) ? "having" : " no");
@@ -39,8 +41,9 @@ void DecodeHubDescriptor::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thi
     thisDevice.addProperty("Length (and contents):", ProbeFormat("%u", bytes.u8(0)).c_str(), 1);
     DescriptorDecoder::dumpRawDescriptor(bytes, thisDevice, 2);
     thisDevice.addNumberProperty("Number of Ports:", ports, 1, 1, 1);
-    thisDevice.addProperty("Hub Characteristics:",
-                           characteristicsText(bytes.u16(3), thisDevice.usbRelease()).c_str(), 1);
+    const bool usb2Fields = !superSpeed && thisDevice.usbRelease() >= 0x0200;
+    thisDevice.addProperty(
+        "Hub Characteristics:", characteristicsText(bytes.u16(3), usb2Fields).c_str(), 1);
     thisDevice.addProperty("PowerOnToGood time:", ProbeFormat("%u ms", bytes.u8(5) * 2u).c_str(),
                            1);
     thisDevice.addProperty("Controller current:", ProbeFormat("%u mA", bytes.u8(6)).c_str(), 1);

@@ -18,7 +18,8 @@ namespace moorline {
 
 void DescriptorDecoder::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisDevice,
                                     UsbDevice& deviceIntf, std::uint8_t userInfo,
-                                    bool isOtherSpeedDesc, bool isinCurrentConfig) {
+                                    bool isOtherSpeedDesc, bool isinCurrentConfig,
+                                    bool inInterface) {
     switch (bytes.u8(1)) {
     case kUSBInterfaceDesc:
         DecodeInterfaceDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
@@ -59,7 +60,8 @@ void DescriptorDecoder::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisD
     default:
         break;
     }
-    dumpRawDescriptor(bytes, thisDevice, 1);
+    // At depth 1 the dump would become the parent of the interface's endpoints that follow.
+    dumpRawDescriptor(bytes, thisDevice, inInterface ? 2 : 1);
 }
 
 void DescriptorDecoder::dumpRawDescriptor(DescriptorBytes bytes, BusProbeDevice& thisDevice,

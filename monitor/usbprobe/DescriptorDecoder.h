@@ -14,9 +14,12 @@ class UsbDevice;
 class DescriptorDecoder {
 public:
     // userInfo: the transfer type of the last endpoint in this configuration walk.
+    // inInterface: an interface descriptor came before in this configuration, so a descriptor
+    // that no decoder knows is dumped inside that interface, where the endpoints after it
+    // belong too.
     static void decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisDevice,
                             UsbDevice& deviceIntf, std::uint8_t userInfo, bool isOtherSpeedDesc,
-                            bool isinCurrentConfig);
+                            bool isinCurrentConfig, bool inInterface = false);
 
     // bLength bytes, wTotalLength bytes (configuration, BOS), each bounded by what arrived.
     static void dumpRawDescriptor(DescriptorBytes bytes, BusProbeDevice& thisDevice, int depth);

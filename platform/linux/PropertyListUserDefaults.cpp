@@ -1,6 +1,6 @@
 #include "platform/linux/PropertyListUserDefaults.h"
 
-#include "common/AtomicFile.h"
+#include "common/DataFile.h"
 #include "common/PropertyList.h"
 #include "common/RVLog.h"
 
@@ -16,7 +16,7 @@ constexpr size_t kMaxFileBytes = 64 * 1024;
 PropertyListUserDefaults::PropertyListUserDefaults(std::string path)
     : path_(std::move(path)), values_(Json::object()) {
     std::string bytes;
-    if (!readWholeFile(path_, bytes, nullptr, kMaxFileBytes))
+    if (DataFile::read(path_, bytes, nullptr, kMaxFileBytes, &link_) != DataFile::Status::Done)
         return;
     auto parsed = parsePropertyList(bytes);
     if (parsed && parsed->is_object())
@@ -32,7 +32,10 @@ void PropertyListUserDefaults::setBool(bool value, const std::string& key) {
     values_[key] = value;
     std::string error;
     const auto xml = toXmlPropertyList(values_, &error);
-    if (!xml || !writeFileAtomically(path_, *xml, kFileMode, &error))
+    // A link in the file's place has been reported by the writer.
+    const auto status =
+        xml ? DataFile::write(path_, *xml, kFileMode, &error, &link_) : DataFile::Status::Failed;
+    if (status == DataFile::Status::Failed)
         RVLogTagWarn(kRVLogTagMonitor, "Cannot save user defaults %s: %s", path_.c_str(),
                      error.c_str());
 }

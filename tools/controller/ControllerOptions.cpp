@@ -1,5 +1,6 @@
 #include "tools/controller/ControllerOptions.h"
 
+#include "common/DottedQuad.h"
 #include "common/SettingsKeys.h"
 
 namespace moorline {
@@ -66,24 +67,7 @@ bool ControllerOptions::accepts(Kind kind, const std::string& value) {
 }
 
 bool ControllerOptions::isDottedQuad(const std::string& text) {
-    int groups = 0;
-    size_t at = 0;
-    while (true) {
-        size_t digits = 0;
-        int number = 0;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 4) {
-            number = number * 10 + (text[at] - '0');
-            ++at;
-            ++digits;
-        }
-        if (digits == 0 || digits > 3 || number > 255)
-            return false;
-        if (++groups == 4)
-            return at == text.size();
-        if (at == text.size() || text[at] != '.')
-            return false;
-        ++at;
-    }
+    return DottedQuad::normalized(text, 3).has_value();
 }
 
 } // namespace moorline

@@ -11,8 +11,8 @@
 namespace moorline {
 
 MLController::MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
-                           DistributedNotificationCenter* center)
-    : arguments_(std::move(arguments)), store_(store), center_(center) {}
+                           CenterSource center)
+    : arguments_(std::move(arguments)), store_(store), center_(std::move(center)) {}
 
 bool MLController::runInstalling(const Json& /*object*/) {
     std::map<std::string, std::string> options;
@@ -48,8 +48,9 @@ bool MLController::runInstalling(const Json& /*object*/) {
             store_.setBool(given->second == "on" || given->second == "true", option.settingsKey);
     }
     store_.synchronize();
-    if (center_)
-        center_->post(kMLNotificationNameDidChangedMainMenuOption);
+    // The bus is reached only now: a run that writes nothing must print only its own failure.
+    if (DistributedNotificationCenter* center = center_ ? center_() : nullptr)
+        center->post(kMLNotificationNameDidChangedMainMenuOption);
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Json.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,10 +15,13 @@ class MLConfigurationManager;
 // the settings file and announces the change.
 class MLController {
 public:
-    // arguments: the whole command line, program name first. center: none when the bus cannot
-    // be reached, and the change then goes unannounced.
+    // The notification center, reached only when there is something to announce; null when
+    // the bus cannot be reached, and the change then goes unannounced.
+    using CenterSource = std::function<DistributedNotificationCenter*()>;
+
+    // arguments: the whole command line, program name first.
     MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
-                 DistributedNotificationCenter* center);
+                 CenterSource center);
 
     // True when the settings were written; false, with nothing written, when an option had a
     // bad value or no value. The object is not used.
@@ -29,7 +33,7 @@ public:
 private:
     std::vector<std::string> arguments_;
     MLConfigurationManager& store_;
-    DistributedNotificationCenter* center_;
+    CenterSource center_;
 };
 
 } // namespace moorline

@@ -7,12 +7,15 @@
 int main(int argc, char** argv) {
     using namespace moorline;
     std::string error;
-    const auto center = DbusNotificationCenter::connectSystemBus(&error);
-    if (!center)
-        RVLogAlert("system bus: %s", error.c_str());
-
+    std::unique_ptr<DbusNotificationCenter> center;
     MLController controller(std::vector<std::string>(argv, argv + argc),
-                            MLConfigurationManager::sharedInstance(), center.get());
+                            MLConfigurationManager::sharedInstance(),
+                            [&]() -> DistributedNotificationCenter* {
+                                center = DbusNotificationCenter::connectSystemBus(&error);
+                                if (!center)
+                                    RVLogAlert("system bus: %s", error.c_str());
+                                return center.get();
+                            });
     if (!controller.runInstalling())
         MLController::printUsage(false);
     // The post must leave before the process does.

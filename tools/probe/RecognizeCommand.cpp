@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace moorline {
 
@@ -79,13 +80,22 @@ int RecognizeCommand::run(const std::vector<BusProbeDevice>& probed, std::ostrea
         return 0;
     }
 
-    // A tool must not create the suite's directories: a missing database recognises nothing.
-    // What the database could not give goes to standard error, to explain a dock not found.
+    // A tool must not create the suite's directories. Until the monitor has installed a
+    // database (at its first start), the one shipped with the programs stands in for it.
     MLPaths& paths = MLPaths::sharedInstance();
     paths.setCreateDirIfNotExist(false);
+    auto locator = MLVarnholtDockManager::locatorForPaths(paths);
+    std::error_code ec;
+    const auto installed = paths.modelInfoPath();
+    const auto shipped = MLVarnholtDockManager::sampleDatabaseDirectory();
+    if (installed && shipped &&
+        !std::filesystem::exists(std::filesystem::symlink_status(*installed, ec))) {
+        locator = MLVarnholtDockManager::locatorForDirectory(*shipped);
+        err << "moorline-probe: no model database installed in " << *paths.modelDirectory()
+            << "; using the one shipped with the programs in " << *shipped << '\n';
+    }
     const MLVarnholtDockManager manager(
-        MLVarnholtDockManager::locatorForPaths(paths),
-        [&err](const std::string& line) { err << "moorline-probe: " << line << '\n'; });
+        locator, [&err](const std::string& line) { err << "moorline-probe: " << line << '\n'; });
     const auto station = MLVarnholtDockManager::dockContainsInDevices(devices, manager);
     if (!station) {
         out << "No dock recognised\n";

@@ -71,12 +71,16 @@ std::vector<std::pair<std::string, Json>> SetupImporter::settingsFrom(const Json
         case Conversion::Text:
             settings.emplace_back(mapping.settingsKey, *found);
             break;
-        case Conversion::Port:
-            // A value that is no port number leaves the port setting as it is.
-            if (found->is_string())
-                if (const auto number = portNumber(found->get<std::string>()))
-                    settings.emplace_back(mapping.settingsKey, *number);
+        case Conversion::Port: {
+            // A value that is no port number leaves the port setting as it is, and says so.
+            const std::string text = found->is_string() ? found->get<std::string>() : found->dump();
+            if (const auto number = portNumber(text))
+                settings.emplace_back(mapping.settingsKey, *number);
+            else
+                RVLogWarn("%s \"%s\" is not a port number from 1 to 65535; not applied",
+                          mapping.setupKey, text.c_str());
             break;
+        }
         }
     }
     return settings;

@@ -1,5 +1,7 @@
 #include "tests/integration/tools/ToolsFixture.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace moorline::test {
@@ -94,6 +96,38 @@ TEST_F(ControllerProgram, RejectedOptionsCreateNoSettingsFile) {
     EXPECT_EQ(result.error, usageText());
     EXPECT_FALSE(settings());
     EXPECT_TRUE(posts().empty());
+}
+
+TEST_F(ControllerProgram, ReachesTheBusOnlyWhenItAnnouncesAChange) {
+    environment_["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + (root_ / "no-bus-here");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string output; // before any line about the bus
+        bool written;
+    };
+    const std::vector<Case> cases{
+        {{"-l", "yes"}, "[Alert] yes\n", false},
+        {{"--h=10.0.0.256"}, "", false},
+        {{"-s", "off", "-IsMacCloneEnabled"}, "", false},
+        {{"-l", "on"}, "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        std::filesystem::remove(settingsPath());
+        const auto result = run("Moorline_Controller", c.arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(settings().has_value(), c.written);
+        if (c.written) {
+            EXPECT_EQ(result.output.rfind(c.output + "[Alert] system bus: ", 0), 0u)
+                << result.output;
+            EXPECT_EQ(std::count(result.output.begin(), result.output.end(), '\n'), 1)
+                << result.output;
+            EXPECT_EQ(result.error, "");
+        } else {
+            EXPECT_EQ(result.output, c.output);
+            EXPECT_EQ(result.error, usageText());
+        }
+    }
 }
 
 } // namespace

@@ -86,6 +86,33 @@ TEST_F(SetupImporterProgram, AppliesTheLastValSectionOverExistingSettings) {
     }
 }
 
+TEST_F(SetupImporterProgram, ABadLogServerPortIsNamedInOneWarning) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the importer only works as root";
+    struct Case {
+        std::string value;
+        std::optional<int> port; // applied, or the warning
+    };
+    const std::vector<Case> cases{
+        {"65536", std::nullopt}, {"0", std::nullopt}, {"80a", std::nullopt}, {"-1", std::nullopt},
+        {"", std::nullopt},      {"8080", 8080},      {"00443", 443},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeSettings(defaults());
+        writeSetup("[val]\nLogServerPort=" + c.value + "\nLogEnable=1\n");
+        const auto result = run("Moorline_SetupImporter");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.output,
+                  c.port ? ""
+                         : "[Warn] LogServerPort \"" + c.value +
+                               "\" is not a port number from 1 to 65535; not applied\n");
+        EXPECT_EQ(settings(), defaultsWith({{"AutoUploadLog", true},
+                                            {"LogServerPort", c.port.value_or(9999)}}));
+        posts();
+    }
+}
+
 TEST_F(SetupImporterProgram, UnreadableSetupFileStillRewritesAndAnnounces) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the importer only works as root";

@@ -24,8 +24,8 @@ ProgramResult ToolsFixture::run(const std::string& program,
                                 const std::vector<std::string>& arguments,
                                 std::optional<unsigned> asUid) {
     const std::string path = std::string(MOORLINE_BIN_DIR) + "/" + program;
-    const std::map<std::string, std::optional<std::string>> environment{
-        {"MOORLINE_ROOT", root_.path()}};
+    auto environment = environment_;
+    environment["MOORLINE_ROOT"] = root_.path();
     if (!asUid)
         return runProgram(path, arguments, environment);
     const std::string id = std::to_string(*asUid);

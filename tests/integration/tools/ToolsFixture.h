@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,6 +42,8 @@ protected:
 
     TempDir root_;
     PrivateSystemBus bus_;
+    // Added to the programs' environment (DBUS_SYSTEM_BUS_ADDRESS to take the bus away).
+    std::map<std::string, std::optional<std::string>> environment_;
     std::unique_ptr<DbusNotificationCenter> listener_;
     std::vector<Notification> received_;
 };

@@ -1,9 +1,15 @@
 #include "common/AtomicFile.h"
 #include "common/ConfigReader.h"
 #include "common/ConfigWriter.h"
+#include "common/DataFile.h"
+#include "common/MLConfigurationManager.h"
+#include "common/MLPaths.h"
 #include "common/PropertyList.h"
+#include "platform/fake/FakeStandardDirectories.h"
+#include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -148,4 +154,158 @@ TEST(AtomicFile, ReadIsBounded) {
     std::string error;
     EXPECT_FALSE(readWholeFile(path, bytes, &error, 99));
     EXPECT_FALSE(error.empty());
+}
+
+TEST(DataFile, FinalLinksAreRefusedOnceMissingFilesAreNoError) {
+    test::TempDir dir;
+    const auto target = dir.writeFile("target", "secret");
+    fs::create_symlink(target, dir / "link");
+    fs::create_symlink(dir / "nowhere", dir / "dangling");
+    for (const char* name : {"link", "dangling"}) {
+        SCOPED_TRACE(name);
+        DataFile::LinkNotice notice;
+        std::string bytes = "untouched";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(DataFile::read(dir / name, bytes, nullptr, DataFile::kMaxBytes, &notice),
+                  DataFile::Status::Link);
+        EXPECT_EQ(DataFile::write(dir / name, "new", 0664, nullptr, &notice),
+                  DataFile::Status::Link);
+        EXPECT_EQ(DataFile::read(dir / name, bytes, nullptr, DataFile::kMaxBytes, &notice),
+                  DataFile::Status::Link);
+        const auto log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(log, "[Alert 2] " + (dir / name) +
+                           " is a symbolic link: neither followed nor replaced\n");
+        EXPECT_EQ(bytes, "untouched");
+        EXPECT_TRUE(fs::is_symlink(dir / name));
+    }
+    EXPECT_EQ(contentOf(target), "secret");
+    EXPECT_FALSE(fs::exists(dir / "nowhere"));
+
+    // Once the link is gone the file is an ordinary one again, and a new link is reported anew.
+    DataFile::LinkNotice notice;
+    std::string bytes;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(DataFile::read(dir / "link", bytes, nullptr, DataFile::kMaxBytes, &notice),
+              DataFile::Status::Link);
+    fs::remove(dir / "link");
+    EXPECT_EQ(DataFile::read(dir / "link", bytes, nullptr, DataFile::kMaxBytes, &notice),
+              DataFile::Status::Missing);
+    EXPECT_EQ(DataFile::write(dir / "link", "mine", 0664, nullptr, &notice),
+              DataFile::Status::Done);
+    EXPECT_EQ(DataFile::read(dir / "link", bytes, nullptr, DataFile::kMaxBytes, &notice),
+              DataFile::Status::Done);
+    EXPECT_EQ(bytes, "mine");
+    fs::remove(dir / "link");
+    fs::create_symlink(target, dir / "link");
+    EXPECT_EQ(DataFile::read(dir / "link", bytes, nullptr, DataFile::kMaxBytes, &notice),
+              DataFile::Status::Link);
+    const auto log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+}
+
+namespace {
+
+// Python's plistlib loads the files and prints them as one JSON array (bytes as hex, dates as
+// ISO text).
+test::ProgramResult readWithPlistlib(const std::vector<std::string>& paths) {
+    std::vector<std::string> arguments{
+        "-c", "import json, plistlib, sys, datetime\n"
+              "def plain(v):\n"
+              "    if isinstance(v, dict): return {k: plain(x) for k, x in v.items()}\n"
+              "    if isinstance(v, list): return [plain(x) for x in v]\n"
+              "    if isinstance(v, bytes): return 'bytes:' + v.hex()\n"
+              "    if isinstance(v, datetime.datetime): return 'date:' + v.isoformat()\n"
+              "    return v\n"
+              "print(json.dumps([plain(plistlib.load(open(p, 'rb'))) for p in sys.argv[1:]]))\n"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    return test::runProgram("python3", arguments);
+}
+
+} // namespace
+
+TEST(PropertyListDocument, OddTextIsWrittenAsXmlThatStandardReadersLoad) {
+    struct Case {
+        std::string written;
+        std::string read;
+    };
+    const std::vector<Case> cases{
+        {"tab\tand\nline feed", "tab\tand\nline feed"},
+        {"carriage\r\nreturn\r", "carriage\r\nreturn\r"},
+        {"controls\x01\x08\x1b\x7f dropped", "controls\x7f dropped"},
+        {std::string("nul\0inside", 10), "nulinside"},
+        {"not utf-8 \xff\xfe", "not utf-8 \uFFFD\uFFFD"},
+        {"overlong \xc0\xaf, surrogate \xed\xa0\x80, cut \xe2\x82",
+         "overlong \uFFFD\uFFFD, surrogate \uFFFD\uFFFD\uFFFD, cut \uFFFD\uFFFD"},
+        {"non-characters \xef\xbf\xbe\xef\xbf\xbf", "non-characters "},
+        {"markup <a href=\"x\">&amp; ]]> 'q'", "markup <a href=\"x\">&amp; ]]> 'q'"},
+        {"Caf\xc3\xa9 \xf0\x9f\x96\xa5", "Caf\xc3\xa9 \xf0\x9f\x96\xa5"},
+    };
+    Json written = Json::object(), expected = Json::object();
+    for (size_t i = 0; i < cases.size(); ++i) {
+        written["case " + std::to_string(i)] = {{"value", cases[i].written}};
+        expected["case " + std::to_string(i)] = {{"value", cases[i].read}};
+    }
+    written["key\x01 with \xff"] = "odd key";
+    expected["key with \uFFFD"] = "odd key";
+
+    test::TempDir dir;
+    ASSERT_TRUE(ConfigWriter(dir / "odd.plist").writeAsPlist(written));
+    const auto python = readWithPlistlib({dir / "odd.plist"});
+    ASSERT_EQ(python.exitStatus, 0) << python.error << contentOf(dir / "odd.plist");
+    const Json read = Json::parse(python.output)[0];
+    for (const auto& [key, value] : expected.items())
+        EXPECT_EQ(read[key], value) << key;
+    EXPECT_EQ(read.size(), expected.size());
+    EXPECT_EQ(ConfigReader(dir / "odd.plist").readPlist(), expected) << "and our own reader";
+}
+
+TEST(PropertyListDocument, ValuesJsonCannotHoldSurviveARewrite) {
+    // Written by plistlib in both encodings: dates, data and integers beyond the signed 64-bit
+    // range, also nested, beside keys the suite changes.
+    test::TempDir xml, binary;
+    FakeStandardDirectories xmlDirectories{xml.path()}, binaryDirectories{binary.path()};
+    MLPaths xmlPaths{xmlDirectories}, binaryPaths{binaryDirectories};
+    const std::string xmlFile = *xmlPaths.configurationFile();
+    const std::string binaryFile = *binaryPaths.configurationFile();
+    const auto made = test::runProgram(
+        "python3", {"-c",
+                    "import json, plistlib, sys, datetime\n"
+                    "d = datetime.datetime(2021, 5, 6, 7, 8, 9)\n"
+                    "v = {'EnableAutoSwitch': True, 'Installed': d, 'Token': b'\\x00\\x01\\xff',\n"
+                    "     'Big': 2**64 - 1, 'Above': 2**63, 'Negative': -5, 'Ratio': 1.25,\n"
+                    "     'Nested': {'When': d, 'Blob': b'abc', 'List': [d, b'', 2**63 + 1]}}\n"
+                    "plistlib.dump(v, open(sys.argv[1], 'wb'), fmt=plistlib.FMT_XML)\n"
+                    "plistlib.dump(v, open(sys.argv[2], 'wb'), fmt=plistlib.FMT_BINARY)\n",
+                    xmlFile, binaryFile});
+    ASSERT_EQ(made.exitStatus, 0) << made.error;
+    const Json original = Json::parse(readWithPlistlib({xmlFile}).output)[0];
+    ASSERT_EQ(original["Big"].dump(), "18446744073709551615");
+
+    // One change, then another after a reload: each rewrite keeps what it does not change.
+    std::vector<std::string> rewritten;
+    for (auto* paths : {&xmlPaths, &binaryPaths}) {
+        MLConfigurationManager store(*paths, MLConfigurationManager::Variant::Full);
+        store.reload();
+        const Json inMemory = store.configuration();
+        store.setBool(false, "EnableAutoSwitch");
+        store.synchronize();
+        const std::string file = *paths->configurationFile();
+        fs::copy_file(file, file + ".first");
+        rewritten.push_back(file + ".first");
+
+        store.reload();
+        Json changed = inMemory;
+        changed["EnableAutoSwitch"] = false;
+        EXPECT_EQ(store.configuration(), changed);
+        store.setBool(true, "EnableMacClone");
+        store.synchronize();
+        rewritten.push_back(file);
+    }
+    const auto read = readWithPlistlib(rewritten);
+    ASSERT_EQ(read.exitStatus, 0) << read.error;
+    Json first = original, second = original;
+    first["EnableAutoSwitch"] = second["EnableAutoSwitch"] = false;
+    second["EnableMacClone"] = true;
+    EXPECT_EQ(Json::parse(read.output), Json::array({first, second, first, second}))
+        << contentOf(xmlFile);
 }

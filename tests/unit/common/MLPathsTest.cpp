@@ -1,4 +1,5 @@
 #include "common/MLPaths.h"
+#include "common/DataDirectoryRights.h"
 #include "platform/fake/FakeStandardDirectories.h"
 #include "platform/linux/LinuxStandardDirectories.h"
 #include "tests/support/TempDir.h"
@@ -8,6 +9,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace moorline;
 namespace fs = std::filesystem;
@@ -92,6 +95,65 @@ TEST_F(PathsFixture, FlagOffReturnsPathsAndCreatesNothing) {
     EXPECT_EQ(paths.processPlistFile(),
               under("/lib/systemd/system/com.varnholt.process.moorline.service"));
     EXPECT_TRUE(fs::is_empty(root.path()));
+}
+
+TEST_F(PathsFixture, RightsOfCreatedDirectoriesDoNotDependOnTheUmask) {
+    struct Case {
+        std::string path;
+        mode_t mode;
+    };
+    const std::vector<Case> cases{
+        {"/var", 0755},
+        {"/var/lib", 0755},
+        {"/var/lib/moorline", DataDirectoryRights::kDirectoryMode},
+        {"/var/lib/moorline/MoorlinePatchMAC", DataDirectoryRights::kDirectoryMode},
+        {"/lib", 0755},
+        {"/lib/systemd/system", 0755},
+    };
+    for (const mode_t umask : {mode_t{077}, mode_t{0}, mode_t{022}}) {
+        SCOPED_TRACE(umask);
+        fs::remove_all(under("/var"));
+        fs::remove_all(under("/lib"));
+        const mode_t saved = ::umask(umask);
+        paths.modelInfoPath();
+        paths.processPlistFile();
+        ::umask(saved);
+        for (const auto& c : cases) {
+            struct stat st {};
+            ASSERT_EQ(::stat(under(c.path).c_str(), &st), 0) << c.path;
+            EXPECT_EQ(st.st_mode & 07777, c.mode) << c.path;
+            if (::geteuid() == 0 && c.mode == DataDirectoryRights::kDirectoryMode) {
+                EXPECT_EQ(st.st_uid, 0u) << c.path;
+                EXPECT_EQ(st.st_gid, DataDirectoryRights::group()) << c.path;
+            }
+        }
+    }
+}
+
+TEST_F(PathsFixture, RootRepairsTheRightsOfTheDataDirectory) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can give the directory to root and the group";
+    // As left by a tool that made it under its own umask, with a file made the same way.
+    fs::create_directories(under("/var/lib/moorline"));
+    ::chmod(under("/var/lib/moorline").c_str(), 0700);
+    const auto file = root.writeFile("var/lib/moorline/configuation.plist", "x");
+    ::chmod(file.c_str(), 0600);
+    ::chown(under("/var/lib/moorline").c_str(), 0, 0);
+
+    EXPECT_EQ(paths.configFile(), under("/var/lib/moorline/config.json"));
+    struct stat st {};
+    ::stat(under("/var/lib/moorline").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, DataDirectoryRights::kDirectoryMode);
+    EXPECT_EQ(st.st_gid, DataDirectoryRights::group());
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, DataDirectoryRights::kFileMode);
+
+    // With the flag off nothing is touched, as for the uninstaller.
+    ::chmod(under("/var/lib/moorline").c_str(), 0700);
+    paths.setCreateDirIfNotExist(false);
+    paths.configFile();
+    ::stat(under("/var/lib/moorline").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
 }
 
 TEST(MLPaths, CreateDirIfNecessary) {

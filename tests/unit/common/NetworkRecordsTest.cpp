@@ -1,5 +1,6 @@
 #include "common/ConfigReader.h"
 #include "common/Configuration.h"
+#include "common/DottedQuad.h"
 #include "common/Interface.h"
 #include "common/MLMacAddress.h"
 #include "common/MLPaths.h"
@@ -114,4 +115,34 @@ TEST(Configuration, EntriesAndConfigJson) {
     Interface reserved("", "version");
     config.setInterface(&reserved, true);
     EXPECT_FALSE(config.configDictionary().contains("version"));
+}
+
+TEST(DottedQuad, GroupsAreDecimalWhateverTheirLeadingZeros) {
+    struct Case {
+        const char* text;
+        bool shape;
+        std::optional<std::string> plain; // any number of digits
+        bool controllerAccepts;           // at most three digits a group
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true, "127.0.0.1", true},
+        {"127.0.0.010", true, "127.0.0.10", true},
+        {"010.001.000.009", true, "10.1.0.9", true},
+        {"127.0.0.0010", true, "127.0.0.10", false},
+        {"255.255.255.255", true, "255.255.255.255", true},
+        {"10.0.0.256", true, std::nullopt, false},
+        {"10.0.0.99999999999999999999", true, std::nullopt, false},
+        {"10.0.0", false, std::nullopt, false},
+        {"10.0.0.1.", false, std::nullopt, false},
+        {"10..0.1", false, std::nullopt, false},
+        {"0x7f.0.0.1", false, std::nullopt, false},
+        {"log.example.org", false, std::nullopt, false},
+        {" 10.0.0.1", false, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(DottedQuad::hasShape(c.text), c.shape);
+        EXPECT_EQ(DottedQuad::normalized(c.text), c.plain);
+        EXPECT_EQ(DottedQuad::normalized(c.text, 3).has_value(), c.controllerAccepts);
+    }
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace moorline {
@@ -84,8 +85,46 @@ protected:
     MLPaths paths_{directories_};
 };
 
+TEST_F(ProbeRecognizeTest, ShippedDatabaseStandsInUntilOneIsInstalled) {
+    const std::string shippedNote = "moorline-probe: no model database installed in " +
+                                    modelDirectory() +
+                                    "; using the one shipped with the programs in ";
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        std::string firstLine;
+        bool shipped;
+    };
+    const std::vector<Case> cases{
+        {"fresh machine", [&] { fs::remove_all(root_ / "var"); }, "Model: HV3100A", true},
+        {"model directory without index", [] {}, "Model: HV3100A", true},
+        {"installed database without this dock",
+         [&] { std::ofstream(fs::path(modelDirectory()) / "info.txt") << "2024.01.01\n"; },
+         "No dock recognised", false},
+        {"installed sample database", [&] { installSampleDatabase(); }, "Model: HV3100A", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(modelDirectory());
+        fs::create_directories(modelDirectory());
+        c.prepare();
+        const bool hadDirectories = fs::exists(root_ / "var");
+        const auto result = recognize(kSampleBus);
+        EXPECT_EQ(result.output.substr(0, result.output.find('\n')), c.firstLine);
+        EXPECT_EQ(result.exitStatus, c.firstLine == "No dock recognised" ? 1 : 0);
+        if (c.shipped) {
+            EXPECT_EQ(result.error.rfind(shippedNote, 0), 0u) << result.error;
+            EXPECT_NE(result.error.find("/share/moorline/models"), std::string::npos)
+                << result.error;
+        } else {
+            EXPECT_EQ(result.error.find("no model database installed"), std::string::npos)
+                << result.error;
+        }
+        EXPECT_EQ(fs::exists(root_ / "var"), hadDirectories) << "the probe creates no directories";
+    }
+}
+
 TEST_F(ProbeRecognizeTest, SampleDatabaseNamesTheSampleDockAndItsOtherRevision) {
-    EXPECT_EQ(recognize(kSampleBus).output, "No dock recognised\n");
     installSampleDatabase();
     const auto full = recognize(kSampleBus);
     EXPECT_EQ(full.exitStatus, 0);

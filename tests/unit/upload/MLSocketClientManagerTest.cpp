@@ -106,7 +106,7 @@ TEST_F(MLSocketClientManagerTest, EveryElementIsSentOnceAndTakesOnlyItselfOut) {
 // the file. The records that left the file must be exactly those whose frames arrived whole.
 TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOfItArrived) {
     UploadRig rig;
-    TestPeer host(4096);
+    TestPeer host("127.0.0.1", 0, 4096);
     // A small frame, then frames larger than the host's buffer: the buffer ends up with the
     // small one whole and a part of the next one.
     rig.writeRecords({1}, 100);
@@ -238,6 +238,41 @@ TEST_F(MLSocketClientManagerTest, OneConnectionAttemptAtATimeAndNoneWithoutAHost
     EXPECT_TRUE(peer.accept());
     EXPECT_FALSE(peer.accept(std::chrono::milliseconds(200)));
     EXPECT_EQ(rig.manager->statistics().connections, 1u);
+}
+
+TEST(MLSocketClientManagerHosts, ADottedQuadIsFourDecimalNumbers) {
+    // Two hosts on one port: a group read as octal ("010" is 8) would reach the other one.
+    TestPeer ten("127.0.0.10");
+    TestPeer eight("127.0.0.8", ten.port());
+    struct Case {
+        const char* host;
+        TestPeer* reached;
+        TestPeer* notReached;
+    };
+    const Case cases[] = {
+        {"127.0.0.010", &ten, &eight}, {"127.000.000.0010", &ten, &eight},
+        {"127.0.0.10", &ten, &eight},  {"127.0.0.8", &eight, &ten},
+        {"127.0.0.08", &eight, &ten},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.host);
+        UploadRig rig;
+        rig.setHost(c.host, ten.port());
+        rig.dock();
+        rig.pass();
+        EXPECT_TRUE(c.reached->accept());
+        ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+        EXPECT_FALSE(c.notReached->accept(std::chrono::milliseconds(0)));
+        c.reached->closeConnection();
+    }
+    // Not an address at all: no connection anywhere, and no name lookup.
+    UploadRig rig;
+    rig.setHost("127.0.0.256", ten.port());
+    rig.dock();
+    rig.pass();
+    rig.manager->waitForSocketQueue();
+    EXPECT_FALSE(rig.manager->isConnected());
+    EXPECT_FALSE(ten.accept(std::chrono::milliseconds(0)));
 }
 
 TEST_F(MLSocketClientManagerTest, ReconnectsOnTheNextPassAfterTheHostWentAway) {

@@ -106,14 +106,15 @@ Json UploadRig::settingsOnDisk() const {
     return other.configuration();
 }
 
-TestPeer::TestPeer(int receiveBuffer) {
+TestPeer::TestPeer(const char* host, std::uint16_t port, int receiveBuffer) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     // Set before listening, so that accepted connections start with it.
     if (receiveBuffer > 0)
         ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    ::inet_pton(AF_INET, host, &address.sin_addr);
     ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listener_, 8);
     socklen_t length = sizeof address;

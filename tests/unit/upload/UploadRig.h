@@ -66,8 +66,10 @@ struct UploadRig {
 // closing the test drives step by step.
 class TestPeer {
 public:
-    // receiveBuffer: the size asked for the connection's receive buffer (0: the system's).
-    explicit TestPeer(int receiveBuffer = 0);
+    // Listens on address (IPv4 text) and port (0: a free one); receiveBuffer is the size asked
+    // for the connection's receive buffer (0: the system's).
+    explicit TestPeer(const char* address = "127.0.0.1", std::uint16_t port = 0,
+                      int receiveBuffer = 0);
     ~TestPeer();
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;

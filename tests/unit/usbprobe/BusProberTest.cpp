@@ -1,8 +1,10 @@
 #include "UsbTestSupport.h"
 
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace moorline {
 namespace {
@@ -99,7 +101,7 @@ TEST(BusProber, SampleDockTreesCarryTheKeysOthersRead) {
               "Device Protocol:   2   (High Speed Multiple Transaction Translators)\n");
     EXPECT_EQ(companion.descriptionForName("Hub Characteristics:"),
               "Hub Characteristics:   0xe4 (Gang switched compound hub with global overcurrent "
-              "protection)\n");
+              "protection requiring 32 FS bit times and having port indicators)\n");
 
     // The card reader's configuration has a string.
     const BusProbeDevice& reader = probe.at(0x02411000);
@@ -257,24 +259,43 @@ TEST(BusProber, CreationNeedsAListenerAndARegistration) {
     EXPECT_EQ(BusProber::initWithListener(&listener, devices, host, {}), nullptr);
 }
 
-// Reviewed dump of the dock's hubs and card reader: every section this library writes
-// (port flags, endpoint totals, device, BOS, configuration, hub, qualifier, other-speed).
-// Devices with class-specific descriptors are left out: their decoders shape those texts.
-TEST(BusProber, GoldenDumpOfTheDockHubsAndCardReader) {
-    Probe probe(loadBus("resources/buses/sample-dock.json"));
-    probe.prober->refreshData(true);
-    std::string dump;
-    for (std::uint32_t location : {0x02400000u, 0x02410000u, 0x02411000u, 0x01400000u, 0x01410000u})
-        dump += probe.at(location).description() + "\n";
-    std::FILE* file =
-        std::fopen(test::fixturePath("tests/fixtures/usb/sample-dock-hubs.txt").c_str(), "rb");
-    ASSERT_NE(file, nullptr);
-    std::string golden;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
-        golden.append(buffer, n);
-    std::fclose(file);
-    EXPECT_EQ(dump, golden);
+std::string readFixture(const std::string& relative) {
+    std::ifstream in(test::fixturePath(relative), std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Reviewed dumps, rewritten after an intended change with
+// build/bin/moorline-probe --replay BUS.json > BUS.txt (the hubs' dump by hand) and reviewed:
+// - the dock's hubs and card reader: every section this library writes (port flags, endpoint
+//   totals, device, BOS, configuration, hub, qualifier, other-speed); devices with
+//   class-specific descriptors are left out, their decoders shape those texts;
+// - devices of today: SuperSpeed companions of a USB 3.2 device, a hub reporting USB 2.10,
+//   descriptors no decoder knows inside their interface (UAS pipes, a modem's vendor class).
+TEST(BusProber, GoldenDumps) {
+    struct Case {
+        const char* bus;
+        std::vector<std::uint32_t> locations;
+        const char* dump;
+    };
+    const Case cases[] = {
+        {"resources/buses/sample-dock.json",
+         {0x02400000u, 0x02410000u, 0x02411000u, 0x01400000u, 0x01410000u},
+         "tests/fixtures/usb/sample-dock-hubs.txt"},
+        {"tests/fixtures/usb/modern.json",
+         {0x06100000u, 0x06200000u, 0x06300000u},
+         "tests/fixtures/usb/modern.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bus);
+        Probe probe(loadBus(c.bus));
+        probe.prober->refreshData(true);
+        std::string dump;
+        for (std::uint32_t location : c.locations)
+            dump += probe.at(location).description() + "\n";
+        EXPECT_EQ(dump, readFixture(c.dump));
+    }
 }
 
 } // namespace

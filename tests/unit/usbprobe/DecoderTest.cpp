@@ -173,7 +173,7 @@ TEST(DecodeEndpointDescriptor, FormsBySpeedAndType) {
     }
 }
 
-TEST(DecodeEndpointDescriptor, CompanionOnlyForUsb30ByTransferType) {
+TEST(DecodeEndpointDescriptor, CompanionForUsb3AndLaterByTransferType) {
     struct Case {
         std::uint16_t usbRelease;
         std::uint8_t type;
@@ -194,6 +194,13 @@ TEST(DecodeEndpointDescriptor, CompanionOnlyForUsb30ByTransferType) {
          0,
          {6, 0x30, 0, 1, 0, 0},
          {"bMaxBurst:=0", "bmAttributes:=Illegal value of 1 control endpoint"}},
+        // USB 3.1 and 3.2 devices have them too.
+        {0x0310,
+         3,
+         {6, 0x30, 0, 0, 2, 0},
+         {"bMaxBurst:=0", "bmAttributes:=0 (Mult: 0,  max number of packets: 1)",
+          "wBytesPerInterval:=2"}},
+        {0x0320, 2, {6, 0x30, 15, 5, 0, 0}, {"bMaxBurst:=15", "bmAttributes:=5 (32 MaxStreams)"}},
     };
     for (const auto& c : cases) {
         BusProbeDevice device;
@@ -207,7 +214,7 @@ TEST(DecodeEndpointDescriptor, CompanionOnlyForUsb30ByTransferType) {
         EXPECT_EQ(childLines(companion), c.lines);
     }
     BusProbeDevice device;
-    device.setUsbRelease(0x0310);
+    device.setUsbRelease(0x0210);
     DecodeEndpointDescriptor::decodeBytesCompanion(view({6, 0x30, 0, 0, 0, 0}), device, 2);
     EXPECT_EQ(device.rootNode().childrenCount(), 0u);
 }
@@ -225,11 +232,13 @@ TEST(DecodeHubDescriptor, Usb2AndSuperSpeedForms) {
           "overcurrent protection requiring 8 FS bit times and having port indicators)",
           "PowerOnToGood time:=100 ms", "Controller current:=100 mA",
           "Device Removable (byte):=0x1e", "Port Power Control Mask (byte):=0xff"}},
+        // USB 2.10 hubs carry think time and port indicators as 2.00 ones do; USB 1.1 hubs
+        // reserve those bits.
         {0x0210,
          {11, 0x29, 10, 0x62, 0x00, 1, 0, 0x00, 0x06, 0xFF, 0x07},
          {"Number of Ports:=0x0A",
           "Hub Characteristics:=0x62 (Non-switched standalone hub with global overcurrent "
-          "protection)",
+          "protection requiring 32 FS bit times and  no port indicators)",
           "PowerOnToGood time:=2 ms", "Controller current:=0 mA", "Device Removable (word):=0x600",
           "Port Power Control Mask (word):=0x7ff"}},
         {0x0310,
@@ -240,6 +249,13 @@ TEST(DecodeHubDescriptor, Usb2AndSuperSpeedForms) {
           "PowerOnToGood time:=100 ms", "Controller current:=144 mA",
           "Header decode latency:=0.0 \xC2\xB5secs", "Hub delay time:=1248 ns",
           "Device Removable (byte):=0x1e"}},
+        {0x0110,
+         {9, 0x29, 4, 0xE0, 0x00, 50, 100, 0x00, 0xFF},
+         {"Number of Ports:=0x04",
+          "Hub Characteristics:=0xe0 (Gang switched standalone hub with global overcurrent "
+          "protection)",
+          "PowerOnToGood time:=100 ms", "Controller current:=100 mA",
+          "Device Removable (byte):=0x0", "Port Power Control Mask (byte):=0xff"}},
         // More than 15 ports: neither bitmap; a short delivery reads missing bytes as 0.
         {0x0200,
          {9, 0x29, 16, 0x18},
@@ -374,6 +390,42 @@ TEST(DecodeConfigurationDescriptor, NamesInterfacesAndEndsBrokenWalks) {
     const OutlineViewNode& interface = second.children().back();
     EXPECT_EQ(interface.name(), "Interface #0 - HID (#1)");
     EXPECT_EQ(interface.children().back().name(), "Endpoint 0x82 - Interrupt Input");
+}
+
+TEST(DecodeConfigurationDescriptor, UnknownDescriptorsStayInsideTheirInterface) {
+    // An OTG descriptor before any interface, then a vendor-class interface whose functional
+    // descriptors come before its endpoints (as on cellular modems).
+    std::vector<std::uint8_t> config = {
+        9, 2,    0,    0,    1,    1,    0,    0x80, 50, // header
+        3, 9,    0x03,                                   // OTG
+        9, 4,    0,    0,    2,    0xFF, 0xFF, 0xFF, 0,  // interface 0, vendor class
+        5, 0x24, 0,    0x10, 0x01,                       // functional descriptors
+        4, 0x24, 2,    2,                                //
+        7, 5,    0x81, 2,    0,    2,    0,              // endpoints
+        7, 5,    0x01, 2,    0,    2,    0};
+    config[2] = static_cast<std::uint8_t>(config.size());
+    ReplayUsbDevice usb(deviceAnswering({{0x0200, config}}));
+    BusProbeDevice device;
+    device.setUsbRelease(0x0200);
+    device.setSpeed(kUSBDeviceSpeedHigh);
+    DecodeConfigurationDescriptor::decodeBytes(view({9, 2, config[2], 0}), device, usb, 0, 1,
+                                               false);
+
+    const OutlineViewNode& section = device.rootNode().children().at(0);
+    std::vector<std::string> names;
+    for (const auto& child : section.children())
+        names.push_back(child.name());
+    EXPECT_EQ(names.at(names.size() - 2), "Raw Descriptor (hex)") << "the OTG descriptor";
+    const OutlineViewNode& interface = section.children().back();
+    EXPECT_EQ(interface.name(), "Interface #0 - Vendor-specific");
+    names.clear();
+    for (const auto& child : interface.children())
+        names.push_back(child.name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Alternate Setting", "Number of Endpoints",
+                                               "Interface Class:", "Interface Subclass:",
+                                               "Interface Protocol:", "Raw Descriptor (hex)",
+                                               "Raw Descriptor (hex)", "Endpoint 0x81 - Bulk Input",
+                                               "Endpoint 0x01 - Bulk Output"}));
 }
 
 } // namespace
