@@ -2,6 +2,7 @@
 
 #include "common/Interface.h"
 #include "common/RVLog.h"
+#include "common/Utf8.h"
 #include "monitor/dock/MLBusDevice.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
 #include "monitor/dock/TextNumbers.h"
@@ -16,53 +17,6 @@
 namespace moorline {
 
 namespace {
-
-// Length of the valid UTF-8 sequence at text[i], or 0 when the bytes there are not one.
-size_t utf8SequenceLength(const std::string& text, size_t i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80)
-        return 1;
-    size_t length;
-    unsigned char low = 0x80, high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k) {
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
-// Texts from devices and displays may carry bytes that are not UTF-8; the JSON forms must
-// always be writable, so such bytes become U+FFFD.
-std::string validUtf8(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        const size_t length = utf8SequenceLength(text, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-        } else {
-            out.append(text, i, length);
-            i += length;
-        }
-    }
-    return out;
-}
 
 const Json* member(const Json& dictionary, const char* key) {
     if (!dictionary.is_object())
@@ -351,9 +305,17 @@ Json MLLogItem::exportToDictionary(bool withPK) const {
 }
 
 std::optional<std::string> MLLogItem::exportToJsonString() const {
+    return exportToJsonString({});
+}
+
+std::optional<std::string>
+MLLogItem::exportToJsonString(const std::map<std::string, std::string>& extraFields) const {
+    Json dictionary = exportToDictionaryWithoutPK();
+    for (const auto& [key, value] : extraFields)
+        dictionary[key] = validUtf8(value);
     std::string text;
     try {
-        text = exportToDictionaryWithoutPK().dump(2);
+        text = dictionary.dump(2);
     } catch (const Json::exception& e) {
         RVLogTagWarn(kRVLogTagMonitor, "NSJSONSerialization fail: %s", e.what());
         return std::nullopt;

@@ -125,8 +125,9 @@ public:
             if (queuedBytes_ >= kMaxQueuedBytes)
                 break;
             MLLogItem item = MLLogItem::initWithDictionaty(record);
+            const std::string recordID = uploadRecordID(pk, item.timeStamp());
             item.setTimeStamp(currentTimeStamp());
-            const auto text = item.exportToJsonString();
+            const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
             if (!text)
                 continue;
             inProgress_.insert(pk);
