@@ -33,6 +33,11 @@ LogHostFrameReader::Status LogHostFrameReader::next(LogHostFrame& frame, std::st
             *error = failure_;
         return Status::Bad;
     }
+    if (offset_ == buffer_.size() && offset_ > 0) {
+        // Everything is used: a connection that waits for its next frame keeps no memory.
+        offset_ = 0;
+        std::string().swap(buffer_);
+    }
     const std::string_view available = std::string_view(buffer_).substr(offset_);
     if (available.size() < kSocketFrameHeaderSize)
         return Status::NeedMore;
