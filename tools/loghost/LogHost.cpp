@@ -134,6 +134,13 @@ public:
         asio::post(server_.io_, [self = shared_from_this()] { self->pump(); });
     }
 
+    // Called for a session that waited for room: it reads again, and waits anew if reading
+    // has paused once more meanwhile.
+    void unpark() {
+        parked_ = false;
+        pump();
+    }
+
     // Reads what the socket holds, one read per turn so that every monitor gets its share.
     void pump() {
         if (finished_)
@@ -145,7 +152,6 @@ public:
             }
             return;
         }
-        parked_ = false;
         asio::error_code error;
         const std::size_t count = socket_.read_some(asio::buffer(server_.readBuffer_), error);
         if (wouldBlock(error)) {
@@ -390,7 +396,7 @@ void LogHost::Server::resume() {
     parked_.clear();
     for (const auto& entry : parked) {
         if (auto session = entry.lock())
-            session->pump();
+            session->unpark();
     }
 }
 

@@ -45,6 +45,10 @@ int PostgresResult::rows() const {
     return result_ ? PQntuples(result_.get()) : 0;
 }
 
+int PostgresResult::columns() const {
+    return result_ ? PQnfields(result_.get()) : 0;
+}
+
 std::optional<std::string> PostgresResult::value(int row, int column) const {
     if (!result_ || row < 0 || column < 0 || row >= PQntuples(result_.get()) ||
         column >= PQnfields(result_.get()) || PQgetisnull(result_.get(), row, column))

@@ -17,6 +17,7 @@ public:
     std::string sqlState() const;
     std::string message() const;
     int rows() const;
+    int columns() const;
     // The text of a field; none for NULL or outside the result.
     std::optional<std::string> value(int row, int column) const;
     // Rows a command changed ("INSERT 0 5" gives 5).

@@ -37,6 +37,8 @@ protected:
             [this](LogHostRecord&& record) {
                 std::lock_guard lock(mutex);
                 received.push_back(Json::parse(record.payload).value("Distinct_ID", ""));
+                if (fillEvery > 0 && received.size() % fillEvery == 0)
+                    return false;
                 return !full;
             },
             [](const std::string&) {});
@@ -64,6 +66,7 @@ protected:
     std::mutex mutex;
     std::vector<std::string> received;
     std::atomic<bool> full{false};
+    std::size_t fillEvery = 0; // the sink is full after every so many records
 };
 
 TEST_F(LogHostFlowTest, AFullSinkStopsTheReadingSoTheMonitorKeepsWhatWasNotTaken) {
@@ -97,6 +100,32 @@ TEST_F(LogHostFlowTest, AFullSinkStopsTheReadingSoTheMonitorKeepsWhatWasNotTaken
     host->resumeReading();
     ASSERT_TRUE(client.send(stream.substr(sent)));
     ASSERT_TRUE(waitUntil([&] { return count() == kRecords; })) << count();
+}
+
+TEST_F(LogHostFlowTest, ASinkThatFillsAgainAndAgainGetsEveryRecordOfEveryMonitor) {
+    fillEvery = 50;
+    start();
+    constexpr int kMonitors = 4, kRecords = 500;
+    std::vector<std::unique_ptr<FrameClient>> monitors;
+    for (int m = 0; m < kMonitors; ++m) {
+        monitors.push_back(std::make_unique<FrameClient>(host->port()));
+        std::string stream;
+        for (int i = 0; i < kRecords; ++i)
+            stream += recordFrame(m * kRecords + i);
+        monitors.back()->sendWithoutWaiting(stream);
+    }
+    // Room comes back each time the records stop coming.
+    for (int i = 0; i < 200 && count() < kMonitors * kRecords; ++i) {
+        const auto before = count();
+        host->resumeReading();
+        waitUntil([&] { return count() != before; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(count(), std::size_t{kMonitors * kRecords});
+    {
+        std::lock_guard lock(mutex);
+        fillEvery = 0;
+    }
+    host->resumeReading(); // so that the stop can read the connections to their end
 }
 
 TEST_F(LogHostFlowTest, StoppingHandsOnWhatTheConnectionsAlreadyHold) {
