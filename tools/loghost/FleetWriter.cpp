@@ -15,14 +15,15 @@ constexpr std::size_t kRecordOverhead = 128;
 
 } // namespace
 
-FleetWriter::FleetWriter(FleetStore& store, Options options, Diagnostics diagnostics,
+FleetWriter::FleetWriter(std::vector<FleetStore*> stores, Options options, Diagnostics diagnostics,
                          RoomCallback room)
-    : store_(store), options_(options), diagnostics_(std::move(diagnostics)),
-      room_(std::move(room)), thread_([this] { work(); }) {}
+    : options_(options), diagnostics_(std::move(diagnostics)), room_(std::move(room)) {
+    for (FleetStore* store : stores)
+        threads_.emplace_back([this, store] { work(*store); });
+}
 
 FleetWriter::~FleetWriter() {
-    if (thread_.joinable())
-        finish(std::chrono::steady_clock::now());
+    finish(std::chrono::steady_clock::now());
 }
 
 std::size_t FleetWriter::heldSize(const LogHostRecord& record) {
@@ -51,12 +52,15 @@ bool FleetWriter::offer(LogHostRecord record) {
 std::size_t FleetWriter::finish(std::chrono::steady_clock::time_point deadline) {
     {
         std::lock_guard lock(mutex_);
+        if (!finishing_)
+            deadline_ = deadline;
         finishing_ = true;
-        deadline_ = deadline;
-        wake_.notify_one();
+        wake_.notify_all();
     }
-    if (thread_.joinable())
-        thread_.join();
+    for (auto& thread : threads_) {
+        if (thread.joinable())
+            thread.join();
+    }
     std::lock_guard lock(mutex_);
     return lost_;
 }
@@ -66,7 +70,7 @@ FleetWriter::Statistics FleetWriter::statistics() const {
     return statistics_;
 }
 
-void FleetWriter::work() {
+void FleetWriter::work(FleetStore& store) {
     std::unique_lock lock(mutex_);
     for (;;) {
         wake_.wait(lock, [this] { return !queue_.empty() || finishing_; });
@@ -78,7 +82,7 @@ void FleetWriter::work() {
                   std::back_inserter(batch));
         queue_.erase(queue_.begin(), queue_.begin() + static_cast<long>(count));
         lock.unlock();
-        const std::size_t givenUp = settle(std::move(batch));
+        const std::size_t givenUp = settle(store, std::move(batch));
         lock.lock();
         if (givenUp > 0) {
             // Finishing and the store stayed away until the deadline: the rest is lost.
@@ -89,7 +93,7 @@ void FleetWriter::work() {
     }
 }
 
-std::size_t FleetWriter::settle(std::deque<LogHostRecord> batch) {
+std::size_t FleetWriter::settle(FleetStore& store, std::deque<LogHostRecord> batch) {
     std::vector<FleetRecord> rows;
     std::vector<std::size_t> sizes;
     rows.reserve(batch.size());
@@ -112,7 +116,7 @@ std::size_t FleetWriter::settle(std::deque<LogHostRecord> batch) {
     std::size_t done = 0;
     auto delay = options_.firstRetry;
     while (done < rows.size()) {
-        const auto result = store_.store(std::span<const FleetRecord>(rows).subspan(done));
+        const auto result = store.store(std::span<const FleetRecord>(rows).subspan(done));
         for (const auto& refusal : result.refused) {
             const auto& row = rows[done + refusal.index];
             reportRefusal(
@@ -131,20 +135,26 @@ std::size_t FleetWriter::settle(std::deque<LogHostRecord> batch) {
         release(result.settled, bytes);
         if (done == rows.size())
             break;
-        if (!unavailable_) {
-            unavailable_ = true;
-            diagnostics_("database unavailable (" + result.error +
-                         "); holding the records received and trying again");
-        }
+        reportAvailability(false, result.error);
         if (!waitToRetry(delay))
             return rows.size() - done;
         delay = std::min(delay * 2, options_.lastRetry);
     }
-    if (unavailable_ && !rows.empty()) {
-        unavailable_ = false;
-        diagnostics_("database available again");
-    }
+    if (!rows.empty())
+        reportAvailability(true, {});
     return 0;
+}
+
+void FleetWriter::reportAvailability(bool available, const std::string& error) {
+    {
+        std::lock_guard lock(mutex_);
+        if (unavailable_ != available)
+            return;
+        unavailable_ = !available;
+    }
+    diagnostics_(available ? "database available again"
+                           : "database unavailable (" + error +
+                                 "); holding the records received and trying again");
 }
 
 bool FleetWriter::waitToRetry(std::chrono::milliseconds delay) {

@@ -11,10 +11,12 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace moorline {
 
-// Takes the records the log host receives and stores them in batches on its own thread.
+// Takes the records the log host receives and stores them in batches, on one thread for each
+// store given (each store its own database connection, so batches are stored side by side).
 //
 // A record once offered is never dropped while the process runs: when the store is unavailable
 // the batch is offered again, after waits that grow from firstRetry to lastRetry, until it is
@@ -42,8 +44,9 @@ public:
     using Diagnostics = std::function<void(const std::string& text)>;
     using RoomCallback = std::function<void()>;
 
-    // room is called on the writer's thread.
-    FleetWriter(FleetStore& store, Options options, Diagnostics diagnostics, RoomCallback room);
+    // room is called on a writer thread.
+    FleetWriter(std::vector<FleetStore*> stores, Options options, Diagnostics diagnostics,
+                RoomCallback room);
     ~FleetWriter();
     FleetWriter(const FleetWriter&) = delete;
     FleetWriter& operator=(const FleetWriter&) = delete;
@@ -59,15 +62,15 @@ public:
     static std::size_t heldSize(const LogHostRecord& record);
 
 private:
-    void work();
+    void work(FleetStore& store);
     // Stores one batch; the number of its records given up at the deadline.
-    std::size_t settle(std::deque<LogHostRecord> batch);
+    std::size_t settle(FleetStore& store, std::deque<LogHostRecord> batch);
+    void reportAvailability(bool available, const std::string& error);
     void release(std::size_t records, std::size_t bytes);
     void reportRefusal(const LogHostRecord& record, const std::string& reason);
     // Waits before the next attempt; false once finishing has passed its deadline.
     bool waitToRetry(std::chrono::milliseconds delay);
 
-    FleetStore& store_;
     const Options options_;
     Diagnostics diagnostics_;
     RoomCallback room_;
@@ -80,8 +83,8 @@ private:
     bool finishing_ = false;
     std::chrono::steady_clock::time_point deadline_;
     std::size_t lost_ = 0;
-    bool unavailable_ = false; // writer thread only
-    std::thread thread_;       // last: starts once everything above exists
+    bool unavailable_ = false;
+    std::vector<std::thread> threads_; // last: they start once everything above exists
 };
 
 } // namespace moorline

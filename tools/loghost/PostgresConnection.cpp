@@ -19,10 +19,20 @@ std::vector<const char*> pointersTo(const std::vector<std::optional<std::string>
 std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& conninfo,
                                                              std::string* error) {
     // Later entries win: the connection string overrides the defaults before it, and the
-    // encoding after it is what the records are written in.
-    const char* keywords[] = {"connect_timeout", "application_name", "dbname", "client_encoding",
+    // encoding after it is what the records are written in. Over TCP a database that has
+    // gone silent (a cut network) is given up within about a minute instead of the system's
+    // two hours, so the host notices it is unavailable.
+    const char* keywords[] = {"connect_timeout",
+                              "application_name",
+                              "keepalives_idle",
+                              "keepalives_interval",
+                              "keepalives_count",
+                              "tcp_user_timeout",
+                              "dbname",
+                              "client_encoding",
                               nullptr};
-    const char* values[] = {"10", "moorline-loghost", conninfo.c_str(), "UTF8", nullptr};
+    const char* values[] = {"10",    "moorline-loghost", "30",   "10",   "3",
+                            "60000", conninfo.c_str(),   "UTF8", nullptr};
     pg_conn* connection = PQconnectdbParams(keywords, values, 1);
     if (!connection) {
         if (error)

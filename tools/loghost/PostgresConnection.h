@@ -17,7 +17,8 @@ class PostgresConnection {
 public:
     // Opens a connection from a connection string or URI; none (with libpq's reason in error)
     // when it cannot. Settings the string leaves out default to a 10-second connect timeout,
-    // UTF-8 and the application name "moorline-loghost".
+    // keepalives and a TCP user timeout that give up a silent server within about a minute,
+    // and the application name "moorline-loghost"; the encoding is always UTF-8.
     static std::unique_ptr<PostgresConnection> open(const std::string& conninfo,
                                                     std::string* error);
     // Whether the connection string names a password: it would be visible to every local

@@ -39,6 +39,9 @@ constexpr const char* kUsage =
 // Each monitor's socket keeps this little: what the kernel has acknowledged but the host has
 // not yet stored is lost if the host dies.
 constexpr std::size_t kReceiveBufferBytes = 32 * 1024;
+// Batches are stored over this many connections side by side: the host prepares and the
+// database stores at the same time, and the database works on two cores.
+constexpr int kDatabaseConnections = 2;
 // How long a stop may spend storing what the host still holds.
 constexpr auto kStoreOnStop = std::chrono::seconds(10);
 
@@ -158,11 +161,11 @@ int main(int argc, char** argv) {
         std::cerr << "moorline-loghost: " << text << std::endl;
     };
 
-    std::unique_ptr<moorline::PostgresFleetStore> store;
-    if (!database.empty()) {
+    std::vector<std::unique_ptr<moorline::PostgresFleetStore>> stores;
+    for (int i = 0; !database.empty() && i < kDatabaseConnections; ++i) {
         std::string error;
-        store = moorline::PostgresFleetStore::open(database, &error);
-        if (!store) {
+        stores.push_back(moorline::PostgresFleetStore::open(database, &error));
+        if (!stores.back()) {
             std::cerr << "moorline-loghost: database: " << error << "\n";
             return 1;
         }
@@ -180,8 +183,11 @@ int main(int argc, char** argv) {
         },
         diagnostics);
     std::unique_ptr<moorline::FleetWriter> writer;
-    if (store) {
-        writer = std::make_unique<moorline::FleetWriter>(*store, writerOptions, diagnostics,
+    if (!stores.empty()) {
+        std::vector<moorline::FleetStore*> connections;
+        for (const auto& store : stores)
+            connections.push_back(store.get());
+        writer = std::make_unique<moorline::FleetWriter>(connections, writerOptions, diagnostics,
                                                          [&host] { host.resumeReading(); });
         writing = writer.get();
     }

@@ -6,6 +6,7 @@
 #include "tests/unit/upload/UploadRig.h"
 #include "tools/loghost/PostgresConnection.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <set>
@@ -60,6 +61,26 @@ protected:
     TempDir directory;
 };
 
+// The SQL blocks of docs/fleet.md, in order.
+std::vector<std::string> documentedQueries() {
+    std::ifstream in(std::string(MOORLINE_SOURCE_DIR) + "/docs/fleet.md");
+    std::vector<std::string> queries;
+    std::string line, sql;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (line == "```sql") {
+            inside = true;
+            sql.clear();
+        } else if (inside && line == "```") {
+            inside = false;
+            queries.push_back(sql);
+        } else if (inside) {
+            sql += line + "\n";
+        }
+    }
+    return queries;
+}
+
 TEST_F(FleetStoreTest, ASimulatedDockingArrivesWithItsFields) {
     LogHostProcess host;
     ASSERT_TRUE(startHost(host, directory));
@@ -107,6 +128,19 @@ TEST_F(FleetStoreTest, ASimulatedDockingArrivesWithItsFields) {
         EXPECT_TRUE(types.contains(type)) << type;
     EXPECT_EQ(query("SELECT max(version) FROM moorline_schema_version"),
               (std::vector<std::vector<std::string>>{{"1"}}));
+
+    // The ready queries of the fleet documentation answer for this docking.
+    const auto queries = documentedQueries();
+    ASSERT_EQ(queries.size(), 6u);
+    for (const auto& sql : queries)
+        EXPECT_FALSE(query(sql).empty()) << sql;
+    const auto dockings = query(queries[0]);
+    ASSERT_EQ(dockings.size(), 1u);
+    EXPECT_EQ(dockings[0][0], "moorline-sim");
+    EXPECT_EQ(dockings[0][2], "1");
+    const auto cloned = query(queries[4]);
+    ASSERT_EQ(cloned.size(), 1u);
+    EXPECT_EQ(cloned[0][2], "A4-83-E7-11-22-33"); // the simulated Wi-Fi's address
 }
 
 Json deviceRecord(const std::string& recordID, const std::string& sentAt,

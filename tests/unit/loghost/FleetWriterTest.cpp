@@ -49,7 +49,7 @@ protected:
 };
 
 TEST_F(FleetWriterTest, StoresEveryRecordOnceInBatchesInTheOrderReceived) {
-    FleetWriter writer(store, options(), collect(), [this] { ++rooms; });
+    FleetWriter writer({&store}, options(), collect(), [this] { ++rooms; });
     for (int i = 1; i <= 250; ++i)
         EXPECT_TRUE(writer.offer(record(i)));
     for (int i = 1; i <= 50; ++i)
@@ -70,7 +70,7 @@ TEST_F(FleetWriterTest, StoresEveryRecordOnceInBatchesInTheOrderReceived) {
 TEST_F(FleetWriterTest, WhileTheStoreIsAwayItHoldsUpToItsLimitAndLosesNothing) {
     store.setAvailable(false);
     const std::size_t limit = 10 * FleetWriter::heldSize(record(1));
-    FleetWriter writer(store, options(limit), collect(), [this] { ++rooms; });
+    FleetWriter writer({&store}, options(limit), collect(), [this] { ++rooms; });
 
     int offered = 0;
     while (writer.offer(record(++offered)))
@@ -98,7 +98,7 @@ TEST_F(FleetWriterTest, WhileTheStoreIsAwayItHoldsUpToItsLimitAndLosesNothing) {
 TEST_F(FleetWriterTest, RecordsThatCannotBeStoredAreRefusedAndTheOthersStored) {
     store.refuseWhen(
         [](const FleetRecord& row) { return row.record.find("poison") != std::string::npos; });
-    FleetWriter writer(store, options(), collect(), {});
+    FleetWriter writer({&store}, options(), collect(), {});
     writer.offer(record(1));
     writer.offer(LogHostRecord{"not json", "desk\n[forged line]", "127.0.0.1", 1, {}});
     writer.offer(record(2, "poison"));
@@ -122,7 +122,7 @@ TEST_F(FleetWriterTest, RecordsThatCannotBeStoredAreRefusedAndTheOthersStored) {
 
 TEST_F(FleetWriterTest, FinishingWhileTheStoreIsAwayCountsWhatIsLost) {
     store.setAvailable(false);
-    FleetWriter writer(store, options(), collect(), {});
+    FleetWriter writer({&store}, options(), collect(), {});
     for (int i = 1; i <= 150; ++i)
         writer.offer(record(i));
     ASSERT_TRUE(store.waitForCalls(1));
