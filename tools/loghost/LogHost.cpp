@@ -74,6 +74,7 @@ private:
 
     void waitForSignal();
     void accept();
+    void serve(asio::ip::tcp::socket socket);
     void readInput();
     void beginStop();
     void resume();
@@ -320,7 +321,7 @@ void LogHost::Server::accept() {
     accepting_ = true;
     acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
         accepting_ = false;
-        if (error == asio::error::operation_aborted || stopping_)
+        if (error == asio::error::operation_aborted || (error && stopping_))
             return;
         if (error) {
             if (error.message() != lastAcceptError_)
@@ -334,15 +335,19 @@ void LogHost::Server::accept() {
             return;
         }
         lastAcceptError_.clear();
-        asio::error_code code;
-        const auto peer = socket.remote_endpoint(code);
-        auto session = std::make_shared<Session>(
-            *this, std::move(socket), code ? std::string("?") : peer.address().to_string(),
-            code ? 0 : peer.port());
-        sessions_.push_back(session);
-        session->start(std::prev(sessions_.end()));
+        serve(std::move(socket));
         accept();
     });
+}
+
+void LogHost::Server::serve(asio::ip::tcp::socket socket) {
+    asio::error_code code;
+    const auto peer = socket.remote_endpoint(code);
+    auto session = std::make_shared<Session>(*this, std::move(socket),
+                                             code ? std::string("?") : peer.address().to_string(),
+                                             code ? 0 : peer.port());
+    sessions_.push_back(session);
+    session->start(std::prev(sessions_.end()));
 }
 
 void LogHost::Server::readInput() {
@@ -369,7 +374,19 @@ void LogHost::Server::beginStop() {
         return;
     }
     stopping_ = true;
+    // Monitors still in the listen backlog may have sent records that the kernel has
+    // acknowledged: they are taken in and read like the others before the acceptor closes.
     asio::error_code ignored;
+    acceptor_.cancel(ignored);
+    acceptor_.non_blocking(true, ignored);
+    for (;;) {
+        asio::error_code error;
+        asio::ip::tcp::socket socket(io_);
+        acceptor_.accept(socket, error);
+        if (error)
+            break;
+        serve(std::move(socket));
+    }
     acceptor_.close(ignored);
     acceptRetry_.cancel();
     input_.close(ignored);

@@ -7,6 +7,7 @@
 #include "tools/loghost/PostgresConnection.h"
 #include "tools/loghost/PostgresFleetStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>

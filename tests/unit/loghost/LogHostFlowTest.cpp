@@ -129,7 +129,7 @@ TEST_F(LogHostFlowTest, ASinkThatFillsAgainAndAgainGetsEveryRecordOfEveryMonitor
 }
 
 TEST_F(LogHostFlowTest, StoppingHandsOnWhatTheConnectionsAlreadyHold) {
-    start();
+    start(1);
     FrameClient client(host->port());
     full = true;
     ASSERT_TRUE(client.send(recordFrame(0)));
@@ -138,13 +138,18 @@ TEST_F(LogHostFlowTest, StoppingHandsOnWhatTheConnectionsAlreadyHold) {
     for (int i = 1; i <= 20; ++i)
         stream += recordFrame(i);
     ASSERT_TRUE(client.send(stream)); // into the host's receive buffer: acknowledged, unread
-    ASSERT_TRUE(waitUntil([&] { return client.unacknowledgedBytes() == 0; }));
+    // A monitor beyond the connection limit, waiting to be accepted, has sent a record too.
+    FrameClient waiting(host->port());
+    ASSERT_TRUE(waiting.send(recordFrame(21)));
+    ASSERT_TRUE(waitUntil(
+        [&] { return client.unacknowledgedBytes() == 0 && waiting.unacknowledgedBytes() == 0; }));
 
     host->stop();
     full = false;
     host->resumeReading();
     runner.join();
-    EXPECT_EQ(count(), 21u);
+    EXPECT_EQ(count(), 22u);
+    EXPECT_TRUE(receivedRecord("record-21"));
 }
 
 TEST_F(LogHostFlowTest, MonitorsBeyondTheConnectionLimitWaitForAPlace) {
