@@ -149,7 +149,6 @@ void BM_FleetUploadIntoPostgres(benchmark::State& state) {
 
         const auto started = std::chrono::steady_clock::now();
         const bool uploaded = uploadAll(host.port(), streams);
-        const auto allSent = std::chrono::steady_clock::now();
         long count = 0;
         test::waitUntil(
             [&] {
@@ -164,7 +163,6 @@ void BM_FleetUploadIntoPostgres(benchmark::State& state) {
         state.counters["records_sent"] = static_cast<double>(sent);
         state.counters["records_stored"] = static_cast<double>(count);
         state.counters["records_per_s"] = static_cast<double>(count) / seconds;
-        state.counters["send_s"] = std::chrono::duration<double>(allSent - started).count();
         state.counters["host_peak_MB"] = peakResidentMB(host.pid());
         host.stop();
         if (!uploaded)

@@ -57,13 +57,23 @@ bool FleetSchema::migrate(PostgresConnection& connection, std::string* error) {
                         "; the records need UTF8 (CREATE DATABASE ... ENCODING 'UTF8')",
                     error);
 
-    for (const char* statement :
-         {"BEGIN", kMigrationLock,
-          "CREATE TABLE IF NOT EXISTS moorline_schema_version (version integer PRIMARY KEY, "
-          "applied_at timestamptz NOT NULL DEFAULT now())"}) {
+    for (const char* statement : {"BEGIN", kMigrationLock}) {
         const auto result = connection.exec(statement);
         if (!result.ok())
             return fail(connection, result.message(), error);
+    }
+    // A database already at this version needs no right to create anything: the host may run
+    // as a role that can only insert records.
+    const auto exists =
+        connection.exec("SELECT to_regclass('moorline_schema_version') IS NOT NULL");
+    if (!exists.ok())
+        return fail(connection, exists.message(), error);
+    if (exists.value(0, 0) != "t") {
+        const auto created =
+            connection.exec("CREATE TABLE moorline_schema_version (version integer PRIMARY KEY, "
+                            "applied_at timestamptz NOT NULL DEFAULT now())");
+        if (!created.ok())
+            return fail(connection, created.message(), error);
     }
     const auto current =
         connection.exec("SELECT coalesce(max(version), 0) FROM moorline_schema_version");

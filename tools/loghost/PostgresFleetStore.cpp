@@ -22,6 +22,7 @@ constexpr const char* kInsert =
 // Two log hosts storing the same re-sent records at once can deadlock on the key index; the
 // loser simply tries again.
 constexpr int kConflictAttempts = 3;
+constexpr const char* kStatementMissing = "26000";
 
 std::string hex(const std::string& bytes) {
     static constexpr char kDigits[] = "0123456789abcdef";
@@ -141,7 +142,9 @@ bool PostgresFleetStore::insertRange(std::span<const FleetRecord> records, std::
                    insertRange(records, middle, end, result);
         }
         result.error = outcome.message();
-        if (connection_->broken())
+        // A lost connection, or one that lost the prepared statement (a pooler that hands out
+        // server connections per transaction), is opened anew for the next attempt.
+        if (connection_->broken() || state == kStatementMissing)
             connection_.reset();
         return false;
     }

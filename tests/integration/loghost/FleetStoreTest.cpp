@@ -366,6 +366,21 @@ TEST_F(FleetStoreTest, TheHostStartsOnlyWithADatabaseItCanUse) {
     EXPECT_EQ(query("SELECT version FROM moorline_schema_version"),
               (std::vector<std::vector<std::string>>{{"1"}}));
     EXPECT_EQ(count(), 0);
+
+    // Once the schema is there, a role that may only insert records is enough.
+    ASSERT_TRUE(server.psql("CREATE ROLE writer LOGIN; "
+                            "GRANT SELECT ON moorline_schema_version TO writer; "
+                            "GRANT INSERT, SELECT (record_key) ON moorline_records TO writer",
+                            "postgres", &error))
+        << error;
+    LogHostProcess limited;
+    TempDir limitedDirectory;
+    ASSERT_TRUE(limited.start(limitedDirectory.path(), 0,
+                              {"--database", server.conninfo() + " user=writer"}));
+    FrameClient monitor(limited.port());
+    ASSERT_TRUE(monitor.sendFrame("desk", 2) &&
+                monitor.sendFrame(R"({"Type":"OS","Record_ID":"0@x"})", 1));
+    EXPECT_TRUE(waitUntil([&] { return count() == 1; })) << limited.stop();
 }
 
 } // namespace
