@@ -1,7 +1,9 @@
 // 500 simulated monitors on loopback each upload 200 event records (frames as a monitor sends
 // them) through moorline-loghost --database into a local PostgreSQL server that keeps its
 // durability settings. Reported: records stored per second from the first byte sent until the
-// last record is in the table, the host's peak resident memory, and records stored versus sent.
+// last record is in the table, the host's peak resident memory, records stored versus sent,
+// and the CPU time the host and the database server spent (a figure that does not depend on
+// what else the machine runs).
 #include "common/Json.h"
 #include "monitor/eventlog/SocketData.h"
 #include "tests/support/PostgresServer.h"
@@ -11,10 +13,13 @@
 
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
+#include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sstream>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -106,6 +111,45 @@ bool uploadAll(std::uint16_t port, const std::vector<std::string>& streams) {
     return true;
 }
 
+// CPU seconds (user and system) a process has used, or 0.
+double cpuSeconds(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Fields after the command name (which may hold spaces) start at its closing parenthesis.
+    const auto end = text.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::istringstream fields(text.substr(end + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; fields >> field && i <= 15; ++i) {
+        if (i == 14 || i == 15)
+            ticks += std::stod(field);
+    }
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// CPU seconds of a process and its children that are still running.
+double treeCpuSeconds(pid_t parent) {
+    double total = cpuSeconds(parent);
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        std::ifstream stat(entry.path() / "stat");
+        std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto end = text.rfind(')');
+        if (end == std::string::npos)
+            continue;
+        std::istringstream fields(text.substr(end + 2));
+        std::string state;
+        pid_t ppid = 0;
+        if (fields >> state >> ppid && ppid == parent)
+            total += cpuSeconds(std::stoi(name));
+    }
+    return total;
+}
+
 // The process's peak resident memory in MB (VmHWM), or -1.
 double peakResidentMB(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -145,17 +189,18 @@ void BM_FleetUploadIntoPostgres(benchmark::State& state) {
             const auto result = database->exec("SELECT count(*) FROM moorline_records");
             return result.ok() ? std::stol(result.value(0, 0).value_or("0")) : -1L;
         };
+        const double hostCpuBefore = cpuSeconds(host.pid());
+        const double databaseCpuBefore = treeCpuSeconds(server.serverPid());
         state.ResumeTiming();
 
         const auto started = std::chrono::steady_clock::now();
         const bool uploaded = uploadAll(host.port(), streams);
+        // Counted every 50 ms: counting scans the table, and more often it would take a good
+        // part of the database's time from the storing it measures.
         long count = 0;
-        test::waitUntil(
-            [&] {
-                count = stored();
-                return count >= sent;
-            },
-            std::chrono::seconds(120));
+        const auto limit = started + std::chrono::seconds(120);
+        while ((count = stored()) < sent && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const auto allStored = std::chrono::steady_clock::now();
 
         state.PauseTiming();
@@ -164,6 +209,9 @@ void BM_FleetUploadIntoPostgres(benchmark::State& state) {
         state.counters["records_stored"] = static_cast<double>(count);
         state.counters["records_per_s"] = static_cast<double>(count) / seconds;
         state.counters["host_peak_MB"] = peakResidentMB(host.pid());
+        // What it cost, whatever else the machine was doing meanwhile.
+        state.counters["host_cpu_s"] = cpuSeconds(host.pid()) - hostCpuBefore;
+        state.counters["database_cpu_s"] = treeCpuSeconds(server.serverPid()) - databaseCpuBefore;
         host.stop();
         if (!uploaded)
             state.SkipWithError("the upload did not go through");

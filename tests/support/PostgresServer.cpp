@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -103,6 +104,15 @@ bool PostgresServer::stop(const std::string& mode, std::string* error) {
         return false;
     running_ = false;
     return true;
+}
+
+pid_t PostgresServer::serverPid() const {
+    if (!running_)
+        return -1;
+    std::ifstream file(directory_ / "data/postmaster.pid");
+    pid_t pid = -1;
+    file >> pid;
+    return pid;
 }
 
 std::string PostgresServer::conninfo(const std::string& database) const {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace moorline::test {
@@ -31,6 +32,8 @@ public:
     // "fast" finishes the server's transactions' way out cleanly; "immediate" ends it as a
     // crash would (the next start recovers from the write-ahead log).
     bool stop(const std::string& mode = "fast", std::string* error = nullptr);
+    // The server's main process (its children serve the connections); -1 when not running.
+    pid_t serverPid() const;
     // The libpq connection string of a database on this server (the superuser "moorline").
     std::string conninfo(const std::string& database = "postgres") const;
     // Runs SQL with psql; its output (unaligned, tuples only), or none on failure.
