@@ -1,5 +1,7 @@
 #include "tools/loghost/FleetWriter.h"
 
+#include "common/Utf8.h"
+
 #include <algorithm>
 
 namespace moorline {
@@ -194,7 +196,7 @@ void FleetWriter::reportRefusal(const LogHostRecord& record, const std::string& 
     if (count > kRefusalsReported && count % kRefusalSample != 0)
         return;
     std::string text = "refused a record from " + record.peerAddress + " (" +
-                       LogHost::quoted(record.computerName) + "): " + reason;
+                       LogHost::quoted(record.computerName) + "): " + validUtf8(reason);
     if (count > kRefusalsReported)
         text += " (" + std::to_string(count) + " refused so far)";
     diagnostics_(text);

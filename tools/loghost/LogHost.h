@@ -71,7 +71,8 @@ public:
     void resumeReading();
 
     // The output line of a record frame: {"address", "computerName", "record"}; the record is
-    // the payload's JSON, or its text when it is not JSON. Invalid UTF-8 is replaced.
+    // the payload's JSON, or its text when it is not JSON or nests deeper than 64 levels.
+    // Invalid UTF-8 is replaced.
     static std::string recordLine(const std::string& payload, const std::string& computerName,
                                   const std::string& address);
     // A text from a monitor as it may appear in a diagnostic: in JSON quotes, with control

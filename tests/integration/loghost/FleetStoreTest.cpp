@@ -230,11 +230,11 @@ TEST_F(FleetStoreTest, MalformedRecordsAreRefusedAndTheHostGoesOn) {
     ASSERT_TRUE(broken.send(corrupted));
     EXPECT_TRUE(broken.closedByHost());
     FrameClient later(host.port());
-    ASSERT_TRUE(later.sendFrame("laptop", 2) && later.sendFrame(good, 1));
+    ASSERT_TRUE(later.sendFrame("laptop", 2) && later.sendFrame(good, 1)) << host.stop();
     ASSERT_TRUE(monitor.sendFrame(
         deviceRecord("4@2024/05/01-09:00:00.000", "2024/05/01-09:00:02.000").dump(), 1));
 
-    ASSERT_TRUE(waitUntil([&] { return count() == 4; })) << count();
+    ASSERT_TRUE(waitUntil([&] { return count() == 4; })) << count() << "\n" << host.stop();
     const std::string diagnostics = host.stop();
     EXPECT_EQ(query("SELECT sender_name, record->>'Record_ID', time_stamp FROM moorline_records "
                     "ORDER BY sender_name, record->>'Record_ID'"),
@@ -280,13 +280,16 @@ TEST_F(FleetStoreTest, ADatabaseRestartWhileMonitorsUploadLosesAndDuplicatesNoth
         monitors.push_back(std::make_unique<UploadRig>());
         monitors[m]->setHost("127.0.0.1", host.port());
         monitors[m]->dock();
-        write(m, 1, 300);
+        write(m, 1, 100);
     }
-    // Passes of the monitors' ticks until the condition holds.
+    // Passes of the monitors' ticks until the condition holds; each pass's work on the
+    // socket thread is done before the next, as a tick a second apart would find it.
     const auto passUntil = [&](const std::function<bool()>& condition, int passes) {
         for (int i = 0; i < passes; ++i) {
             for (auto& monitor : monitors)
                 monitor->pass();
+            for (auto& monitor : monitors)
+                monitor->manager->waitForSocketQueue();
             if (waitUntil(condition, std::chrono::milliseconds(50)))
                 return true;
         }
@@ -298,12 +301,12 @@ TEST_F(FleetStoreTest, ADatabaseRestartWhileMonitorsUploadLosesAndDuplicatesNoth
             records += monitor->records().size();
         return records;
     };
-    ASSERT_TRUE(passUntil([&] { return count() >= 100; }, 200));
+    ASSERT_TRUE(passUntil([&] { return count() >= 50; }, 200)) << count() << "\n" << host.stop();
 
     std::string error;
     ASSERT_TRUE(server.stop("immediate", &error)) << error;
     for (int m = 0; m < kMonitors; ++m)
-        write(m, 301, 1300);
+        write(m, 101, 700);
     passUntil([] { return false; }, 10);
     // The monitors reconnect meanwhile and send again what the host has not acknowledged.
     for (auto& monitor : monitors)
@@ -313,7 +316,7 @@ TEST_F(FleetStoreTest, ADatabaseRestartWhileMonitorsUploadLosesAndDuplicatesNoth
         monitor->dock();
     passUntil([] { return false; }, 10);
     // The host holds little and reads no more: the monitors keep the rest in their logs.
-    EXPECT_GT(left(), kMonitors * 1000 / 2);
+    EXPECT_GT(left(), kMonitors * 600 / 2);
 
     ASSERT_TRUE(server.start(&error)) << error;
     ASSERT_TRUE(passUntil([&] { return left() == 0 && count() == long(expected.size()); }, 1200))

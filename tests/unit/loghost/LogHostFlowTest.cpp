@@ -168,5 +168,26 @@ TEST_F(LogHostFlowTest, MonitorsBeyondTheConnectionLimitWaitForAPlace) {
     EXPECT_TRUE(waitUntil([&] { return receivedRecord("record-3"); }));
 }
 
+TEST(LogHostRecordLineTest, PayloadsAreShownAsJsonOrAsText) {
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    const struct {
+        std::string payload;
+        Json shown;
+    } cases[] = {
+        {R"({"Type":"OS"})", Json{{"Type", "OS"}}},
+        {"not json", "not json"},
+        // Writing it out again would recurse once per level.
+        {deep, deep},
+        {std::string(64, '[') + std::string(64, ']'),
+         Json::parse(std::string(64, '[') + std::string(64, ']'))},
+        {R"({"a":"[[[[ {{{{ \" [[[["})", Json{{"a", "[[[[ {{{{ \" [[[["}}},
+    };
+    for (const auto& c : cases) {
+        const Json line = Json::parse(LogHost::recordLine(c.payload, "desk", "127.0.0.1:1"));
+        EXPECT_EQ(line["record"], c.shown) << c.payload.substr(0, 40);
+        EXPECT_EQ(line["computerName"], "desk");
+    }
+}
+
 } // namespace
 } // namespace moorline
