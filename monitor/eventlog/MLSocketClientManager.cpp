@@ -140,8 +140,9 @@ public:
             if (queuedBytes_ >= kMaxQueuedBytes)
                 break;
             MLLogItem item = MLLogItem::initWithDictionaty(record);
+            const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
             item.setTimeStamp(currentTimeStamp());
-            const auto text = item.exportToJsonString();
+            const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
             if (!text)
                 continue;
             const Element element = &inProgress_.add(std::move(key));
