@@ -151,12 +151,12 @@ void MLConfigurationManager::writeDefaultsFile(const std::string& file) {
     }
 }
 
-void MLConfigurationManager::synchronize() {
+bool MLConfigurationManager::synchronize() {
     std::lock_guard lock(mutex_);
     if (!configuration_.is_object())
-        return;
-    if (const auto file = paths_.configurationFile())
-        ConfigWriter(*file).writeAsPlist(configuration_);
+        return false;
+    const auto file = paths_.configurationFile();
+    return file && ConfigWriter(*file).writeAsPlist(configuration_);
 }
 
 void MLConfigurationManager::performAndSynchronize(

@@ -39,7 +39,8 @@ public:
     void setString(const std::optional<std::string>& value, const std::string& key);
 
     void reload();
-    void synchronize();
+    // Writes the settings file; whether it was written.
+    bool synchronize();
     void performAndSynchronize(const std::function<void(MLConfigurationManager&)>& changes);
 
     std::string description() const;
