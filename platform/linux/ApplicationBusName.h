@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PollSource.h"
+#include "platform/RunningApplications.h"
 
 #include <functional>
 #include <memory>
@@ -9,24 +10,31 @@
 namespace sdbus {
 class IConnection;
 class IObject;
+class IProxy;
 } // namespace sdbus
 
 namespace moorline {
 
-// The program's presence on the system bus: it owns its bundle identifier as a well-known
-// name, so "is it running" is "is the name owned", and answers the Quit method that asks it to
-// end. The bus policy lets only root own the monitor's name and anyone call Quit on it.
+// A program's presence on a D-Bus bus: it owns its bundle identifier as a well-known name, so
+// "is it running" is "is the name owned" and its process is the name owner's, and it answers
+// the Quit method that asks it to end. The monitor lives on the system bus (whose policy lets
+// only root own its name), the tray application on the user's session bus.
 //
-// The connection is serviced by the main loop as a PollSource; the quit handler runs from
-// process(), between ticks.
-class ApplicationBusName : public PollSource {
+// The connection is serviced by its owner's event loop as a PollSource; the quit handler runs
+// from process().
+class ApplicationBusName : public RunningApplications, public PollSource {
 public:
     static constexpr const char* kObjectPath = "/com/varnholt/Moorline/Application";
     static constexpr const char* kInterface = "com.varnholt.Moorline.Application";
     static constexpr const char* kQuitMethod = "Quit";
 
-    // A system bus connection (DBUS_SYSTEM_BUS_ADDRESS when set) owning name, or nullptr with
-    // the reason in error (no bus, or the name is taken or refused).
+    enum class Bus { System, Session };
+
+    // A connection to the bus (DBUS_SYSTEM_BUS_ADDRESS / DBUS_SESSION_BUS_ADDRESS when set), or
+    // nullptr with the reason in error.
+    static std::unique_ptr<ApplicationBusName> connect(Bus bus, std::string* error = nullptr);
+    // A system bus connection owning name, or nullptr with the reason in error (no bus, or the
+    // name is taken or refused).
     static std::unique_ptr<ApplicationBusName> ownOnSystemBus(const std::string& name,
                                                               std::function<void()> onQuit,
                                                               std::string* error = nullptr);
@@ -34,16 +42,22 @@ public:
     ApplicationBusName(const ApplicationBusName&) = delete;
     ApplicationBusName& operator=(const ApplicationBusName&) = delete;
 
+    // The name owner's process, when the name is owned.
+    std::vector<pid_t> processIdentifiers(const std::string& bundleIdentifier) override;
+    // Answers Quit and owns the name (never queued behind another owner).
+    bool registerApplication(const std::string& bundleIdentifier, std::function<void()> onQuit,
+                             std::string* error = nullptr) override;
+
     int fd() const override;
     short events() const override;
     int timeoutMs() const override;
     void process() override;
 
 private:
-    ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection,
-                       std::function<void()> onQuit);
+    explicit ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection);
 
     std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IProxy> bus_; // the bus itself (org.freedesktop.DBus)
     std::unique_ptr<sdbus::IObject> object_;
     std::function<void()> onQuit_;
 };
