@@ -1,16 +1,13 @@
-#include "tests/support/PrivateSystemBus.h"
+#include "tests/support/PrivateBus.h"
 
-#include <cerrno>
+#include "tests/support/OutputWatcher.h"
+
 #include <chrono>
 #include <cstdlib>
-#include <poll.h>
-#include <unistd.h>
 
 namespace moorline::test {
 
 namespace {
-
-constexpr const char* kVariable = "DBUS_SYSTEM_BUS_ADDRESS";
 
 std::string configuration(const std::string& socketPath) {
     return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -37,39 +34,11 @@ std::string configuration(const std::string& socketPath) {
 )";
 }
 
-// The first line the daemon prints (its address), waiting at most the given time.
-std::string readLine(int fd, std::chrono::milliseconds limit, std::string* error) {
-    std::string text;
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            *error = "dbus-daemon did not print its address in time";
-            return {};
-        }
-        pollfd p{fd, POLLIN, 0};
-        const int rc = ::poll(&p, 1, static_cast<int>(left.count()));
-        if (rc < 0 && errno == EINTR)
-            continue;
-        if (rc <= 0)
-            continue;
-        char buffer[512];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            *error = "dbus-daemon exited before printing its address";
-            return {};
-        }
-        text.append(buffer, static_cast<size_t>(n));
-    }
-    return text.substr(0, text.find('\n'));
-}
-
 } // namespace
 
-PrivateSystemBus::PrivateSystemBus() {
-    const std::string config =
-        dir_.writeFile("bus.conf", configuration(dir_ / "system_bus_socket"));
+PrivateBus::PrivateBus(Kind kind)
+    : variable_(kind == Kind::System ? "DBUS_SYSTEM_BUS_ADDRESS" : "DBUS_SESSION_BUS_ADDRESS") {
+    const std::string config = dir_.writeFile("bus.conf", configuration(dir_ / "bus_socket"));
     ChildProcess::Options options;
     options.path = "dbus-daemon";
     options.searchPath = true;
@@ -78,22 +47,30 @@ PrivateSystemBus::PrivateSystemBus() {
     daemon_ = ChildProcess::start(options, &error_);
     if (!daemon_)
         return;
-    address_ = readLine(daemon_->outputFd(), std::chrono::seconds(20), &error_);
+    // The first line the daemon prints is its address.
+    OutputWatcher output(daemon_->outputFd());
+    const auto result = output.waitFor("\n", std::chrono::seconds(20));
+    if (result == OutputWatcher::Result::Found)
+        address_ = output.text().substr(0, output.text().find('\n'));
+    else
+        error_ = result == OutputWatcher::Result::TimedOut
+                     ? "dbus-daemon did not print its address in time"
+                     : "dbus-daemon exited before printing its address";
     if (address_.empty()) {
         daemon_.reset();
         return;
     }
-    if (const char* previous = std::getenv(kVariable))
+    if (const char* previous = std::getenv(variable_))
         previousAddress_ = previous;
-    ::setenv(kVariable, address_.c_str(), 1);
+    ::setenv(variable_, address_.c_str(), 1);
 }
 
-PrivateSystemBus::~PrivateSystemBus() {
+PrivateBus::~PrivateBus() {
     if (!address_.empty()) {
         if (previousAddress_)
-            ::setenv(kVariable, previousAddress_->c_str(), 1);
+            ::setenv(variable_, previousAddress_->c_str(), 1);
         else
-            ::unsetenv(kVariable);
+            ::unsetenv(variable_);
     }
     if (daemon_) {
         daemon_->terminate();
