@@ -53,6 +53,9 @@ void MLMainStatusItem::load() {
     statusItem_->setIcon(env_.images.imageNamed(imageName_));
     statusItem_->setToolTip(QStringLiteral("Moorline"));
     statusItem_->show();
+    // Trays that show the menu over D-Bus do not all say when they open it, so the menu they
+    // hold is brought up to date with every change as well.
+    statusMenu_->update();
 }
 
 void MLMainStatusItem::menuWillOpen() {

@@ -24,7 +24,8 @@ public:
     MLMainStatusItem& operator=(const MLMainStatusItem&) = delete;
 
     void didChangeMainMenuOption(const Notification& notification);
-    // Creates the tray item and the menu on first use, reloads the settings, sets the icon.
+    // Creates the tray item and the menu on first use, reloads the settings, sets the icon and
+    // brings the menu up to date.
     void load();
     // The menu is about to open.
     void menuWillOpen();
