@@ -52,47 +52,55 @@ std::optional<std::string> MLPaths::managed(const std::string& path) const {
 }
 
 std::string MLPaths::applicationDirectory() const {
-    return directories_.applicationsDirectory();
+    return directories_.programDirectory();
 }
 
 std::string MLPaths::applicationExcutable() const {
-    return join(applicationDirectory(), "Moorline.app");
+    return join(applicationDirectory(), "Moorline");
 }
 
 std::string MLPaths::processExecutable() const {
-    return join(applicationExcutable(), "Contents/Library/LoginItems/Moorline_Process");
+    return join(directories_.helperProgramDirectory(), "Moorline_Process");
 }
 
 std::string MLPaths::uninstallerDirectory() const {
-    return join(applicationDirectory(), "Utilities");
+    return directories_.programDirectory();
 }
 
 std::string MLPaths::uninstallerExcutable() const {
-    return join(uninstallerDirectory(), "Moorline_Uninstaller.app");
+    return join(uninstallerDirectory(), "Moorline_Uninstaller");
 }
 
 std::string MLPaths::uninstallScriptExcutable() const {
-    return join(uninstallerExcutable(), "Contents/Resources/uninstall.command");
+    return join(directories_.helperProgramDirectory(), "uninstall");
 }
 
 std::optional<std::string> MLPaths::launchDaemonsDirectory() const {
-    return managed(join(directories_.libraryDirectory(), "LaunchDaemons"));
+    return managed(directories_.systemUnitDirectory());
 }
 
 std::optional<std::string> MLPaths::processPlistFile() const {
-    return join(launchDaemonsDirectory(), "com.varnholt.process.moorline.plist");
+    return join(launchDaemonsDirectory(), "com.varnholt.process.moorline.service");
 }
 
 std::string MLPaths::launchAgentsDirectory() const {
-    return join(directories_.libraryDirectory(), "LaunchAgents");
+    return directories_.autostartDirectory();
 }
 
 std::string MLPaths::applicationPlistFile() const {
-    return join(launchAgentsDirectory(), "com.varnholt.Moorline.plist");
+    return join(launchAgentsDirectory(), "com.varnholt.Moorline.desktop");
 }
 
 std::optional<std::string> MLPaths::configDirectory() const {
-    return managed(join(directories_.applicationSupportDirectory(), "Moorline"));
+    return managed(directories_.dataDirectory());
+}
+
+std::string MLPaths::userDataDirectory() const {
+    return join(directories_.userDataDirectory(), "moorline");
+}
+
+std::string MLPaths::resourceDirectory() const {
+    return directories_.resourceDirectory();
 }
 
 std::optional<std::string> MLPaths::configurationFile() const {

@@ -9,6 +9,9 @@ namespace moorline {
 class StandardDirectories;
 
 // The install layout: every absolute path of the suite. Paths are computed anew on each call.
+// On Linux the programs live under the install prefix (bin/, libexec/moorline/), the data in
+// /var/lib/moorline, the monitor's job is its systemd unit and the tray program's job its XDG
+// autostart entry; the accessors keep their historical names.
 // The managed directories (launchDaemonsDirectory, configDirectory, modelDirectory) are created
 // on demand while createDirIfNotExist is on; a managed directory that cannot be had yields no
 // path, and so does every path built on it.
@@ -42,6 +45,10 @@ public:
     std::optional<std::string> logFile() const;
     std::optional<std::string> modelDirectory() const;
     std::optional<std::string> modelInfoPath() const;
+    // The running user's own data directory (never created here).
+    std::string userDataDirectory() const;
+    // The read-only resources shipped with the programs; empty when they cannot be found.
+    std::string resourceDirectory() const;
 
     // Any other fixed absolute path of the suite ("/tmp/setup.ini"), under the install root.
     std::string resolve(const std::string& absolutePath) const;

@@ -2,6 +2,7 @@
 
 #include "platform/NetworkToolsText.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,12 @@ public:
 
     // Brings the interface up or takes it down. False, with the reason in error, on failure.
     virtual bool setInterfaceUp(const std::string& name, bool up, std::string* error) = 0;
+
+    // A number that stays the same for as long as the same device is behind the name, and
+    // changes when the device is re-created under it (a quick replug, a USB reset, a resume that
+    // rebuilds it): what was applied to the old device is gone. None when there is no such
+    // interface.
+    virtual std::optional<std::uint64_t> interfaceIdentity(const std::string& name) = 0;
 
     // The address the interface carries now, as ifconfig's ether line shows it (17 characters),
     // or none.

@@ -5,9 +5,9 @@
 namespace moorline {
 
 // The service manager that started the suite's background programs. unload stops the job
-// described by the given launch property list and keeps it from starting again; when the job
-// is the calling process, the service manager ends it. Failures are not reported: callers judge
-// by what happens afterwards.
+// described by the given launch property list for now; it starts again at the next boot
+// (daemon) or login (agent). When the job is the calling process, the service manager ends it.
+// Failures are not reported: callers judge by what happens afterwards.
 class ServiceManager {
 public:
     virtual ~ServiceManager() = default;

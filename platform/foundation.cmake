@@ -6,12 +6,20 @@ target_sources(moorline_common PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxStandardDirectories.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxScriptRunner.cpp
 )
+# The layout's program paths follow the install prefix the build is configured with.
+set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxStandardDirectories.cpp
+             TARGET_DIRECTORY moorline_common APPEND PROPERTY COMPILE_DEFINITIONS
+             MOORLINE_INSTALL_PREFIX="${CMAKE_INSTALL_PREFIX}")
 
 add_library(moorline_foundation_fake INTERFACE)
 target_link_libraries(moorline_foundation_fake INTERFACE moorline_common)
 
 # The distributed notification center over the D-Bus system bus.
-add_library(moorline_dbus STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/DbusNotificationCenter.cpp)
+add_library(moorline_dbus STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/linux/DbusNotificationCenter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux/DbusPeer.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux/SuiteAdministrators.cpp
+)
 target_include_directories(moorline_dbus PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(moorline_dbus PUBLIC moorline_common PRIVATE PkgConfig::SDBUSCPP
                       moorline_warnings)

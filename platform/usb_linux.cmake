@@ -1,9 +1,10 @@
 # Linux adapter of the USB port: libusb-1.0 for the bus, sysfs for what the kernel already
-# knows about each device. The decoding of sysfs facts is a library of its own (no libusb) so
-# that tests and fuzz targets take it alone.
+# knows about each device. The decoding of sysfs facts and the per-connection answer cache are
+# a library of their own (no libusb) so that tests and fuzz targets take them alone.
 add_library(moorline_usb_sysfs STATIC
     ${CMAKE_CURRENT_LIST_DIR}/linux/UsbSysfsDecoding.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/linux/SysfsUsbReader.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/linux/SysfsUsbReader.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/linux/UsbConnectionCache.cpp)
 target_include_directories(moorline_usb_sysfs PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(moorline_usb_sysfs PRIVATE moorline_warnings)
 

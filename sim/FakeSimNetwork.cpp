@@ -23,6 +23,18 @@ bool FakeSimNetwork::unplugAdapter(std::string*) {
     return true;
 }
 
+bool FakeSimNetwork::replugAdapter(std::string* error) {
+    const auto adapter = tools_.interface(adapter_.device);
+    if (!adapter) {
+        if (error)
+            *error = "the adapter is not plugged";
+        return false;
+    }
+    tools_.addInterface(
+        {adapter_.device, adapter_.port, adapter_.address, "", true, adapter->carrier});
+    return true;
+}
+
 bool FakeSimNetwork::setLink(bool up, std::string* error) {
     if (!tools_.interface(adapter_.device)) {
         if (error)

@@ -13,6 +13,7 @@ public:
     NetworkTools& tools() override { return tools_; }
     bool plugAdapter(std::string* error) override;
     bool unplugAdapter(std::string* error) override;
+    bool replugAdapter(std::string* error) override;
     bool setLink(bool up, std::string* error) override;
     State state() override;
 

@@ -76,7 +76,13 @@ std::unique_ptr<NetnsSimNetwork> NetnsSimNetwork::create(Scenario::Link wifi,
 NetnsSimNetwork::NetnsSimNetwork(Scenario::Link wifi, Scenario::Link adapter,
                                  const std::string& dataDirectory)
     : wifi_(std::move(wifi)), adapter_(std::move(adapter)), socket_(nl_socket_alloc()),
-      tools_(dataDirectory) {}
+      dataDirectory_(dataDirectory) {
+    tools_.emplace(dataDirectory_);
+}
+
+void NetnsSimNetwork::restartTools() {
+    tools_.emplace(dataDirectory_);
+}
 
 NetnsSimNetwork::~NetnsSimNetwork() {
     if (socket_)
@@ -126,6 +132,15 @@ bool NetnsSimNetwork::unplugAdapter(std::string* error) {
         return fail(error, "the adapter is not plugged");
     const int rc = rtnl_link_delete(socket_, link.get()); // takes its peer with it
     return rc == 0 || fail(error, std::string("removing the adapter: ") + nl_geterror(rc));
+}
+
+bool NetnsSimNetwork::replugAdapter(std::string* error) {
+    const auto peer = kernelLink(socket_, peerOf(adapter_.device));
+    if (!peer)
+        return fail(error, "the adapter is not plugged");
+    const bool linked = (rtnl_link_get_flags(peer.get()) & IFF_UP) != 0;
+    return unplugAdapter(error) && addVeth(adapter_, error) &&
+           (!linked || setUp(peerOf(adapter_.device), true, error));
 }
 
 bool NetnsSimNetwork::setLink(bool up, std::string* error) {

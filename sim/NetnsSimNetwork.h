@@ -4,6 +4,7 @@
 #include "sim/SimNetwork.h"
 
 #include <memory>
+#include <optional>
 
 struct nl_sock;
 
@@ -29,11 +30,13 @@ public:
     NetnsSimNetwork(const NetnsSimNetwork&) = delete;
     NetnsSimNetwork& operator=(const NetnsSimNetwork&) = delete;
 
-    NetworkTools& tools() override { return tools_; }
+    NetworkTools& tools() override { return *tools_; }
     bool plugAdapter(std::string* error) override;
     bool unplugAdapter(std::string* error) override;
+    bool replugAdapter(std::string* error) override;
     bool setLink(bool up, std::string* error) override;
     State state() override;
+    void restartTools() override;
 
 private:
     NetnsSimNetwork(Scenario::Link wifi, Scenario::Link adapter, const std::string& dataDirectory);
@@ -43,7 +46,9 @@ private:
     Scenario::Link wifi_;
     Scenario::Link adapter_;
     nl_sock* socket_ = nullptr;
-    LinuxNetworkTools tools_;
+    std::string dataDirectory_;
+    // Re-created in place by restartTools, so references to it stay valid.
+    std::optional<LinuxNetworkTools> tools_;
 };
 
 } // namespace moorline

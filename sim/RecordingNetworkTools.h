@@ -34,6 +34,10 @@ public:
         return done;
     }
 
+    std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override {
+        return tools_.interfaceIdentity(name);
+    }
+
     const std::vector<std::string>& changes() const { return changes_; }
 
 private:

@@ -11,14 +11,16 @@ namespace moorline {
 namespace {
 
 constexpr std::array kKinds = {
-    std::string_view("dock-plug"),    std::string_view("dock-unplug"),
-    std::string_view("link-up"),      std::string_view("link-down"),
-    std::string_view("usb-plug"),     std::string_view("usb-unplug"),
-    std::string_view("display-plug"), std::string_view("display-unplug"),
-    std::string_view("setting"),      std::string_view("notify"),
-    std::string_view("app-launch"),   std::string_view("app-quit"),
-    std::string_view("sleep"),        std::string_view("wake"),
-    std::string_view("terminate"),
+    std::string_view("dock-plug"),      std::string_view("dock-unplug"),
+    std::string_view("link-up"),        std::string_view("link-down"),
+    std::string_view("usb-plug"),       std::string_view("usb-unplug"),
+    std::string_view("display-plug"),   std::string_view("display-unplug"),
+    std::string_view("setting"),        std::string_view("notify"),
+    std::string_view("app-launch"),     std::string_view("app-quit"),
+    std::string_view("sleep"),          std::string_view("wake"),
+    std::string_view("terminate"),      std::string_view("patch"),
+    std::string_view("crash"),          std::string_view("adapter-plug"),
+    std::string_view("adapter-replug"),
 };
 
 bool fail(std::string* error, const std::string& reason) {
@@ -67,12 +69,16 @@ std::optional<Scenario> Scenario::fromText(const std::string& text, std::string*
         }
         scenario.settings = *it;
     }
-    if (const auto it = json.find("bus"); it != json.end()) {
+    for (auto [key, target] :
+         {std::pair{"bus", &scenario.bus}, std::pair{"models", &scenario.models}}) {
+        const auto it = json.find(key);
+        if (it == json.end())
+            continue;
         if (!it->is_string()) {
-            fail(error, "\"bus\" must be a file name");
+            fail(error, std::string("\"") + key + "\" must be a file name");
             return std::nullopt;
         }
-        scenario.bus = it->get<std::string>();
+        *target = it->get<std::string>();
     }
     if (!readLink(json, "wifi", scenario.wifi, error) ||
         !readLink(json, "adapter", scenario.adapter, error))

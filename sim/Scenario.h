@@ -29,8 +29,9 @@ struct Scenario {
     Json settings = Json::object(); // written before the monitor starts
     Link wifi{"en0", "Wi-Fi", "a4:83:e7:11:22:33"};
     Link adapter{"en7", "USB 10/100/1000 LAN", "00:e0:4c:68:00:01"};
-    std::optional<std::string> bus; // recording of the dock; none: the sample dock
-    std::vector<Event> events;      // by tick, in file order within a tick
+    std::optional<std::string> bus;    // recording of the dock; none: the sample dock
+    std::optional<std::string> models; // model database installed at start; none: the sample
+    std::vector<Event> events;         // by tick, in file order within a tick
 
     // None, with the reason in error, when the text is not a valid scenario.
     static std::optional<Scenario> fromText(const std::string& text, std::string* error);

@@ -23,8 +23,14 @@ public:
     virtual NetworkTools& tools() = 0;
     virtual bool plugAdapter(std::string* error) = 0;
     virtual bool unplugAdapter(std::string* error) = 0;
+    // The adapter's device is re-created under the same name (a quick replug, a USB reset, a
+    // resume that rebuilds it): it comes back up, with its own address and the link it had.
+    virtual bool replugAdapter(std::string* error) = 0;
     virtual bool setLink(bool up, std::string* error) = 0;
     virtual State state() = 0;
+    // Drops what the network port has learned, as a newly started monitor process has not
+    // (the links stay as they are).
+    virtual void restartTools() {}
 };
 
 } // namespace moorline

@@ -4,6 +4,8 @@
 #include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "common/SettingsKeys.h"
+#include "monitor/dock/MLVarnholtDockManager.h"
+#include "monitor/eventlog/MLLogRecorder.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeConsoleUsers.h"
 #include "platform/fake/FakeDisplayRegistry.h"
@@ -41,6 +43,11 @@ std::optional<std::string> textField(const Json& fields, const char* key) {
     if (it == fields.end() || !it->is_string())
         return std::nullopt;
     return it->get<std::string>();
+}
+
+bool boolField(const Json& fields, const char* key, bool fallback) {
+    const auto it = fields.find(key);
+    return it != fields.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
 std::int64_t numberField(const Json& fields, const char* key, std::int64_t fallback) {
@@ -116,7 +123,9 @@ int Simulator::run(const Scenario& scenario) {
         return 1;
 
     MLPaths& paths = MLPaths::sharedInstance();
-    const auto models = options_.models ? options_.models : MonitorAssembly::sampleModelDirectory();
+    const auto models = options_.models   ? options_.models
+                        : scenario.models ? resolved(*scenario.models, options_.scenarioDirectory)
+                                          : MLVarnholtDockManager::sampleDatabaseDirectory();
     if (!models || !MonitorAssembly::installSampleModels(paths, *models)) {
         err_ << "moorline-sim: no dock model database could be installed from "
              << models.value_or("(unknown)") << "\n";
@@ -189,18 +198,34 @@ int Simulator::run(const Scenario& scenario) {
          << (options_.netns ? ", real links in a private network namespace" : "") << ")\n";
 
     MonitorAssembly::ComponentFactory uploadClient = options_.socketManager;
-    MonitorAssembly monitor({settings, paths, distributedCenter, serviceManager, usbHost, tools,
-                             displays, workspace, userDefaults, consoleUsers, systemInfo, clock},
-                            [&]() -> std::unique_ptr<MonitorComponent> {
-                                if (options_.logHost)
-                                    return monitor.logUploadClient()();
-                                return uploadClient ? uploadClient() : nullptr;
-                            });
-    monitor.start();
-    MainLoop& loop = monitor.process().mainLoop();
-    if (busCenter)
-        loop.addSource(*busCenter);
-    const auto polling = [&monitor] { return monitor.process().keepDoing(); };
+    std::unique_ptr<MonitorAssembly> monitor;
+    // As the service manager starts the program: from what the files and the machine hold.
+    auto startMonitor = [&] {
+        monitor = std::make_unique<MonitorAssembly>(
+            MonitorAssembly::Ports{settings, paths, distributedCenter, serviceManager, usbHost,
+                                   tools, displays, workspace, userDefaults, consoleUsers,
+                                   systemInfo, clock},
+            [&]() -> std::unique_ptr<MonitorComponent> {
+                if (options_.logHost)
+                    return monitor->logUploadClient()();
+                return uploadClient ? uploadClient() : nullptr;
+            });
+        monitor->start();
+        if (busCenter)
+            monitor->process().mainLoop().addSource(*busCenter);
+    };
+    // Killed (SIGKILL, an abort, a power loss): nothing is restored on the way out, and what
+    // lived only in the process is gone. The service manager starts the program again.
+    auto crashAndRestart = [&] {
+        monitor.reset();
+        MLLogRecorder& recorder = MLLogRecorder::sharedInstance();
+        recorder.setDockStation(nullptr);
+        recorder.setLogEventQueue({});
+        network->restartTools();
+        startMonitor();
+    };
+    startMonitor();
+    const auto polling = [&monitor] { return monitor->process().keepDoing(); };
 
     std::map<std::string, std::uint32_t> pluggedDisplays;
     auto postMenuOption = [&](const std::optional<std::string>& object) {
@@ -214,8 +239,15 @@ int Simulator::run(const Scenario& scenario) {
         if (kind == "dock-plug") {
             for (const auto& device : dock->devices)
                 usbHost.addDevice(device);
+            // Without the adapter, its driver is still loading: "adapter-plug" brings it.
+            if (!boolField(f, "adapter", true))
+                return true;
             return network->plugAdapter(&reason) || (timeline.event(event.tick, reason), false);
         }
+        if (kind == "adapter-plug")
+            return network->plugAdapter(&reason) || (timeline.event(event.tick, reason), false);
+        if (kind == "adapter-replug")
+            return network->replugAdapter(&reason) || (timeline.event(event.tick, reason), false);
         if (kind == "dock-unplug") {
             for (const auto& device : dock->devices)
                 usbHost.removeDevice(device.locationID.value);
@@ -252,7 +284,7 @@ int Simulator::run(const Scenario& scenario) {
             connection.path =
                 "/sys/class/drm/card0-DP-" + std::to_string(pluggedDisplays.size() + 1);
             pluggedDisplays[connection.name] = displays.plug(connection);
-            monitor.screensChanged();
+            monitor->screensChanged();
             return true;
         }
         if (kind == "display-unplug") {
@@ -261,7 +293,7 @@ int Simulator::run(const Scenario& scenario) {
                 return false;
             displays.unplug(it->second);
             pluggedDisplays.erase(it);
-            monitor.screensChanged();
+            monitor->screensChanged();
             return true;
         }
         if (kind == "setting") {
@@ -271,7 +303,7 @@ int Simulator::run(const Scenario& scenario) {
                 return false;
             settings.setValue(*value, *key);
             settings.synchronize();
-            if (f.value("notify", true))
+            if (boolField(f, "notify", true))
                 postMenuOption(textField(f, "object"));
             return true;
         }
@@ -296,19 +328,39 @@ int Simulator::run(const Scenario& scenario) {
             return true;
         }
         if (kind == "terminate") {
-            monitor.terminate();
+            monitor->terminate();
             return true;
+        }
+        if (kind == "crash") {
+            crashAndRestart();
+            return true;
+        }
+        if (kind == "patch") {
+            // As the menu-bar application does: the database extracted over the installed one,
+            // then announced (also when the extraction failed).
+            const auto source = textField(f, "models");
+            const auto directory =
+                source ? std::optional(resolved(*source, options_.scenarioDirectory))
+                       : MLVarnholtDockManager::sampleDatabaseDirectory();
+            const bool installed =
+                directory && MLVarnholtDockManager::installDatabase(
+                                 *directory, MLVarnholtDockManager::locatorForPaths(paths)());
+            if (!installed)
+                timeline.event(event.tick, "no model database could be installed from " +
+                                               directory.value_or("(unknown)"));
+            distributedCenter.post(kMLNotificationNameDidUpdatePatch, std::nullopt);
+            return installed;
         }
         return false;
     };
 
     timeline.observe(0, "start", polling());
     auto next = scenario.events.begin();
-    for (int tick = 1; tick <= scenario.ticks && !monitor.terminated(); ++tick) {
+    for (int tick = 1; tick <= scenario.ticks && !monitor->terminated(); ++tick) {
         for (; next != scenario.events.end() && next->tick == tick; ++next) {
             std::string text = next->kind;
             const Json& f = next->fields;
-            for (const char* key : {"name", "key", "location", "object"}) {
+            for (const char* key : {"name", "key", "location", "object", "models"}) {
                 if (f.contains(key))
                     text += std::string(" ") + key + "=" + f[key].dump();
             }
@@ -318,12 +370,12 @@ int Simulator::run(const Scenario& scenario) {
             if (!apply(*next))
                 timeline.event(tick, "(event could not be applied)");
             timeline.observe(tick, "event", polling());
-            if (monitor.terminated())
+            if (monitor->terminated())
                 break;
         }
-        if (monitor.terminated())
+        if (monitor->terminated())
             break;
-        loop.runUntil(clock.now() + std::chrono::seconds(1));
+        monitor->process().mainLoop().runUntil(clock.now() + std::chrono::seconds(1));
         timeline.observe(tick, "tick", polling());
         // Uploading runs on real sockets: give the client real time between ticks.
         const int pace = options_.paceMilliseconds > 0 ? options_.paceMilliseconds
@@ -334,7 +386,7 @@ int Simulator::run(const Scenario& scenario) {
     }
 
     if (busCenter) {
-        loop.removeSource(*busCenter);
+        monitor->process().mainLoop().removeSource(*busCenter);
         busCenter->flush();
     }
     {

@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     {
-        const LinuxStandardDirectories directories(root, root + "/home");
+        const LinuxStandardDirectories directories(root, "/home/moorline/.local/share");
         MLPaths paths(directories);
         MLConfigurationManager settings(paths, MLConfigurationManager::Variant::Full);
         FakeDistributedNotificationCenter center;

@@ -61,7 +61,8 @@ void MLProcess::start() {
         setSocketManager(factories_.socketManager());
     }
     if (!exitToken_) {
-        exitToken_ = env_.distributedCenter.addObserver(
+        // Anyone may post on the bus; only root and the group moorline may stop the monitor.
+        exitToken_ = env_.distributedCenter.addAdministratorObserver(
             kMLNotificationNameWillNeedExit,
             [this](const Notification& note) { exitNotificationAction(note); });
     }
@@ -87,7 +88,9 @@ void MLProcess::tick() {
     if (autoUploadLog && keepDoing_) {
         post(kMLNotificationNameSocket);
     }
-    keepDoing_ = needPolling && appLaunched;
+    // The session is asked after the refresh: one that began in this very tick (however far
+    // the count had run by then) keeps the loop polling for as long as it lasts.
+    keepDoing_ = appLaunched && (needPolling || env_.usbDetector.dockSession());
 }
 
 void MLProcess::post(const char* name) {

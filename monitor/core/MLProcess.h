@@ -62,6 +62,8 @@ public:
     // One tick's work after the wait: reload, draw the number, post while polling, decide.
     void tick();
 
+    // The exit request, from root or a member of the group moorline (the distributed center
+    // drops anyone else's): stops the monitor's own job, which ends the process.
     void exitNotificationAction(const Notification& notification);
 
     MainLoop& mainLoop() { return loop_; }

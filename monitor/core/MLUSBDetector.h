@@ -9,8 +9,9 @@ namespace moorline {
 
 // The USB arrival watcher. It decides whether the main loop has work to do: pollingCount counts
 // the bus refreshes since the last USB arrival that ended without a dock session, and every
-// arrival anywhere on the system sets it back to 0. Arrivals come on the USB host's own thread;
-// the watcher's only effect there is writing the count.
+// arrival anywhere on the system sets it back to 0; while a dock session exists, polling goes
+// on whatever the count. Arrivals come on the USB host's own thread; the watcher's only effect
+// there is writing the count.
 class MLUSBDetector : public UsbDeviceListener {
 public:
     static constexpr std::uint64_t kMaxPollingCount = 5;
@@ -33,11 +34,17 @@ public:
     void setPollingCount(std::uint64_t count);
     bool needPolling() const { return pollingCount() < kMaxPollingCount; }
 
+    // Whether a dock session exists, as the dock session controller last found after a
+    // refresh.
+    bool dockSession() const { return dockSession_.load(std::memory_order_relaxed); }
+    void setDockSession(bool exists) { dockSession_.store(exists, std::memory_order_relaxed); }
+
     void deviceArrived() override;
     void deviceRemoved() override {}
 
 private:
     std::atomic<std::uint64_t> pollingCount_{0};
+    std::atomic<bool> dockSession_{false};
     UsbHost* host_ = nullptr; // set while registered
 };
 

@@ -13,16 +13,18 @@ std::string hexId(std::uint32_t value) {
 }
 
 // Bus devices below a device by location ID alone, restricted to its own bus: the matching
-// rule ignores the bus, but a model should describe one physical tree.
-Json nodeFor(const MLBusDevice& device, const MLBusDeviceList& devices) {
-    Json node = {{"Vid", hexId(device.vendor())},
-                 {"Pid", hexId(device.product())},
-                 {"PortNumber", std::to_string(device.port())}};
+// rule ignores the bus, but a model should describe one physical tree. Inside the tree every
+// node keeps its port on its parent; a root gets none, as its port is the host's (or a hub's
+// in front of the dock), which changes whenever the dock is plugged elsewhere.
+Json nodeFor(const MLBusDevice& device, const MLBusDeviceList& devices, bool isRoot) {
+    Json node = {{"Vid", hexId(device.vendor())}, {"Pid", hexId(device.product())}};
+    if (!isRoot)
+        node["PortNumber"] = std::to_string(device.port());
     Json children = Json::array();
     for (const auto& other : devices) {
         if (other && (other->location() >> 24) == (device.location() >> 24) &&
             device.hasChild(*other))
-            children.push_back(nodeFor(*other, devices));
+            children.push_back(nodeFor(*other, devices, false));
     }
     if (!children.empty())
         node["Subdevice"] = std::move(children);
@@ -44,22 +46,14 @@ std::optional<Json> MLModelExporter::modelWithName(const std::string& modelName,
                 break;
             }
         }
-        char text[64];
         if (!root) {
+            char text[64];
             std::snprintf(text, sizeof text, "no device at location 0x%08x", location);
             if (error)
                 *error = text;
             return std::nullopt;
         }
-        if (root->level() > 1) {
-            // Model roots are looked for on root ports only.
-            std::snprintf(text, sizeof text, "the device at 0x%08x is not on a root port",
-                          location);
-            if (error)
-                *error = text;
-            return std::nullopt;
-        }
-        roots.push_back(nodeFor(*root, devices));
+        roots.push_back(nodeFor(*root, devices, true));
     }
     return Json{{"ModelName", modelName},
                 {"IsThunderbolt", false},

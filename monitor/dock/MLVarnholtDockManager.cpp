@@ -1,9 +1,10 @@
 #include "monitor/dock/MLVarnholtDockManager.h"
 
 #include "common/AtomicFile.h"
-#include "common/ConfigReader.h"
 #include "common/MLPaths.h"
+#include "common/PropertyList.h"
 #include "common/RVLog.h"
+#include "monitor/dock/MLModelIndex.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
 #include "monitor/dock/TextNumbers.h"
 
@@ -77,24 +78,16 @@ void flatten(const Json& node, std::int64_t base, std::int64_t parent, bool hasN
         out[index].next = base + static_cast<std::int64_t>(out.size());
 }
 
-bool isModelBaseName(const std::string& name) {
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\0", 2)) == std::string::npos;
-}
-
-// The model names of an index file: every line after the date line, "\r" removed.
-std::vector<std::string> modelNames(const std::string& index) {
-    std::vector<std::string> names;
-    size_t start = index.find('\n');
-    while (start != std::string::npos) {
-        const size_t end = index.find('\n', start + 1);
-        std::string line =
-            index.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-        std::erase(line, '\r');
-        names.push_back(std::move(line));
-        start = end;
+// A text from the index as the report shows it: in quotes, control characters as "?", and
+// cut short, so that a line of the file cannot flood or garble the log.
+std::string quoted(const std::string& text) {
+    constexpr size_t kShown = 80;
+    std::string shown = text.substr(0, kShown);
+    for (char& c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
     }
-    return names;
+    return "\"" + shown + (text.size() > kShown ? "...\"" : "\"");
 }
 
 std::string joinPath(const std::string& directory, const std::string& name) {
@@ -103,8 +96,9 @@ std::string joinPath(const std::string& directory, const std::string& name) {
 
 } // namespace
 
-MLVarnholtDockManager::MLVarnholtDockManager(Locator locator)
-    : locator_(std::move(locator)), list_(std::make_shared<const MLHardwareList>()) {
+MLVarnholtDockManager::MLVarnholtDockManager(Locator locator, Reporter reporter)
+    : locator_(std::move(locator)), reporter_(std::move(reporter)),
+      list_(std::make_shared<const MLHardwareList>()) {
     reloadModels();
 }
 
@@ -127,50 +121,115 @@ MLVarnholtDockManager::locatorForDirectory(const std::string& modelDirectory) {
 void MLVarnholtDockManager::reloadModels() {
     auto list = std::make_shared<MLHardwareList>();
     const Location location = locator_ ? locator_() : Location{};
-    std::string index;
-    if (location.infoPath && location.modelDirectory &&
-        readWholeFile(*location.infoPath, index, nullptr, kMaxIndexBytes)) {
-        size_t files = 0;
-        size_t records = 0;
-        for (const auto& name : modelNames(index)) {
-            if (!isModelBaseName(name))
-                continue;
-            const std::string path = joinPath(*location.modelDirectory, name + ".plist");
-            std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec))
-                continue;
-            if (files == kMaxModelFiles) {
-                RVLogTagWarn(kRVLogTagMonitor,
-                             "Model database: more than %zu models; %s and later skipped",
-                             kMaxModelFiles, name.c_str());
-                break;
-            }
-            ++files;
-            const auto size = std::filesystem::file_size(path, ec);
-            if (ec || size > kMaxModelFileBytes) {
-                RVLogTagWarn(kRVLogTagMonitor, "Model database: %s is too large; skipped",
-                             path.c_str());
-                continue;
-            }
-            const auto model = ConfigReader(path).readPlist();
-            if (!model)
-                continue;
-            const auto entries = reconstructHardwareList(*model);
-            if (!entries)
-                continue;
-            for (const auto& entry : *entries) {
-                records += entry.records.size();
-                if (records > kMaxRecordsTotal) {
-                    RVLogTagWarn(kRVLogTagMonitor, "Model database: too many nodes; %s skipped",
-                                 path.c_str());
-                    break;
-                }
-                list->push_back(entry);
-            }
-        }
-    }
+    if (location.infoPath && location.modelDirectory)
+        loadIndex(*location.infoPath, *location.modelDirectory, *list);
+    else
+        report("Model database: the model directory cannot be had; no model loaded");
     std::lock_guard lock(mutex_);
     list_ = std::move(list);
+}
+
+void MLVarnholtDockManager::report(const std::string& line) const {
+    if (reporter_)
+        reporter_(line);
+    else
+        RVLogTagAlert(kRVLogTagMonitor, "%s", line.c_str());
+}
+
+void MLVarnholtDockManager::loadIndex(const std::string& infoPath, const std::string& directory,
+                                      MLHardwareList& list) const {
+    const std::string file = "Model index " + infoPath + ": ";
+    std::string text, error;
+    if (!readWholeFile(infoPath, text, &error, kMaxIndexBytes)) {
+        std::error_code ec;
+        report(file +
+               (std::filesystem::exists(infoPath, ec) ? "cannot be read (" + error + ")"
+                                                      : std::string("does not exist")) +
+               "; no model loaded");
+        return;
+    }
+    const MLModelIndex index(text);
+    // Old Mac line ends make the whole file one date line; the summary below says so.
+    if (!index.hasDate() && !index.hasBareCarriageReturns())
+        report(file + "line 1 " + quoted(index.dateLine()) +
+               " is not a date (yyyy.MM.dd): the first line holds the database's date, so it "
+               "names no model (is the date line missing?)");
+    size_t files = 0;
+    size_t records = 0;
+    size_t named = 0;
+    for (const auto& line : index.modelLines()) {
+        if (line.text.empty())
+            continue;
+        ++named;
+        const std::string where =
+            file + "line " + std::to_string(line.number) + " " + quoted(line.text) + ": ";
+        if (files == kMaxModelFiles) {
+            report(where + "more than " + std::to_string(kMaxModelFiles) +
+                   " models; this line and the later ones are skipped");
+            break;
+        }
+        std::string reason;
+        const auto entries = readModel(directory, line.text, files, reason);
+        if (!entries) {
+            report(where + reason);
+            continue;
+        }
+        for (const auto& entry : *entries) {
+            records += entry.records.size();
+            if (records > kMaxRecordsTotal) {
+                report(where + "the database holds more than " + std::to_string(kMaxRecordsTotal) +
+                       " nodes; the rest of this model is skipped");
+                break;
+            }
+            list.push_back(entry);
+        }
+    }
+    if (!list.empty())
+        return;
+    if (index.hasBareCarriageReturns())
+        report(file + "no model loaded: its lines end in \"\\r\" alone; lines must end in \"\\n\"");
+    else if (named == 0)
+        report(file + "no model loaded: it names no model after the date line");
+    else
+        report(file + "no model loaded: none of its lines names a readable model");
+}
+
+std::optional<MLHardwareList> MLVarnholtDockManager::readModel(const std::string& directory,
+                                                               const std::string& name,
+                                                               size_t& files, std::string& reason) {
+    if (!MLModelIndex::isModelBaseName(name)) {
+        reason = "not a model name (a name cannot leave the model directory)";
+        return std::nullopt;
+    }
+    const std::string fileName = name + ".plist";
+    const std::string path = joinPath(directory, fileName);
+    const std::string shown = quoted(fileName);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        reason = std::filesystem::exists(path, ec) ? shown + " is not a regular file"
+                                                   : "there is no file " + shown;
+        if (fileName.ends_with(".plist.plist"))
+            reason += "; names are written without \".plist\"";
+        return std::nullopt;
+    }
+    ++files;
+    std::string bytes, error;
+    if (!readWholeFile(path, bytes, &error, kMaxModelFileBytes)) {
+        reason = error;
+        return std::nullopt;
+    }
+    const auto model = parsePropertyList(bytes, &error);
+    if (!model) {
+        reason = shown + " is not a property list (" + error + ")";
+        return std::nullopt;
+    }
+    auto entries = reconstructHardwareList(*model);
+    if (!entries || entries->empty()) {
+        reason = shown + (entries ? " has no variant with a \"UsbTree\" array"
+                                  : " has no \"UsbTree\" array");
+        return std::nullopt;
+    }
+    return entries;
 }
 
 std::shared_ptr<const MLHardwareList> MLVarnholtDockManager::VarnholtHardwareList() const {
@@ -252,11 +311,13 @@ MLBusDeviceList MLVarnholtDockManager::isDevice(const MLBusDeviceList& devices,
                                                 const std::vector<MLHardwareRecord>& deviceTree) {
     MLBusDeviceList result;
     const auto size = static_cast<std::int64_t>(deviceTree.size());
-    // The identifiers are compared first: they rule out most devices at the least cost.
+    // The identifiers are compared first: they rule out most devices at the least cost. A root
+    // may hang at any depth: a dock behind a monitor's hub, a KVM switch or a desktop's internal
+    // hub sits one tier or more below a root port, and its own tree is the same.
     auto isCandidate = [parent](const MLBusDevice& device, const MLHardwareRecord& record) {
         if (device.vendor() != record.vendor || device.product() != record.product)
             return false;
-        if (parent ? !parent->hasChild(device) : device.level() > 1)
+        if (parent && !parent->hasChild(device))
             return false;
         return record.port == -1 || static_cast<std::int64_t>(device.port()) == record.port;
     };
@@ -299,18 +360,28 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
     std::error_code ec;
     if (std::filesystem::exists(*destination.infoPath, ec))
         return true;
+    return installDatabase(sourceDirectory, destination);
+}
+
+bool MLVarnholtDockManager::installDatabase(const std::string& sourceDirectory,
+                                            const Location& destination) {
+    if (!destination.infoPath || !destination.modelDirectory)
+        return false;
     std::string index;
     if (!readWholeFile(joinPath(sourceDirectory, "info.txt"), index, nullptr, kMaxIndexBytes))
         return false;
-    for (const auto& name : modelNames(index)) {
+    const MLModelIndex lines(index);
+    for (const auto& line : lines.modelLines()) {
+        const std::string& name = line.text;
         std::string bytes;
-        if (!isModelBaseName(name) || !readWholeFile(joinPath(sourceDirectory, name + ".plist"),
-                                                     bytes, nullptr, kMaxModelFileBytes))
+        if (!MLModelIndex::isModelBaseName(name) ||
+            !readWholeFile(joinPath(sourceDirectory, name + ".plist"), bytes, nullptr,
+                           kMaxModelFileBytes))
             continue;
         std::string error;
         if (!writeFileAtomically(joinPath(*destination.modelDirectory, name + ".plist"), bytes,
                                  0664, &error)) {
-            RVLogTagWarn(kRVLogTagMonitor, "Sample model %s not installed: %s", name.c_str(),
+            RVLogTagWarn(kRVLogTagMonitor, "Model %s not installed: %s", name.c_str(),
                          error.c_str());
             return false;
         }
@@ -325,11 +396,10 @@ bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& so
 }
 
 std::optional<std::string> MLVarnholtDockManager::sampleDatabaseDirectory() {
-    std::error_code ec;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec)
+    const std::string resources = MLPaths::sharedInstance().resourceDirectory();
+    if (resources.empty())
         return std::nullopt;
-    return (executable.parent_path().parent_path() / "share" / "moorline" / "models").string();
+    return resources + "/models";
 }
 
 } // namespace moorline

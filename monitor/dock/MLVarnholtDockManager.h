@@ -22,6 +22,10 @@ class MLVarnholtDockStation;
 // Model files come from an update server and are not trusted: files, variants and trees
 // beyond the limits below are skipped (and logged), so they can only reduce what is
 // recognised.
+//
+// Loading reports what it could not use, one line each: an index that cannot be read, an
+// index line that names no readable model (with the reason), and an index that yields no
+// model at all. The lines go to the diagnostic log unless the owner takes them.
 class MLVarnholtDockManager {
 public:
     struct Location {
@@ -29,6 +33,8 @@ public:
         std::optional<std::string> modelDirectory; // where "<name>.plist" files live
     };
     using Locator = std::function<Location()>;
+    // Takes one line about the database that could not be used.
+    using Reporter = std::function<void(const std::string& line)>;
 
     static constexpr size_t kMaxIndexBytes = 256 * 1024;
     static constexpr std::uintmax_t kMaxModelFileBytes = 4 * 1024 * 1024;
@@ -37,8 +43,9 @@ public:
     static constexpr size_t kMaxRecordsPerVariant = 4096;
     static constexpr size_t kMaxRecordsTotal = 65536;
 
-    // Loads the database at once; the locator is asked again on every reload.
-    explicit MLVarnholtDockManager(Locator locator);
+    // Loads the database at once; the locator is asked again on every reload. Without a
+    // reporter, the load's lines go to the diagnostic log (Alert, tag 4).
+    explicit MLVarnholtDockManager(Locator locator, Reporter reporter = {});
 
     // The process's manager, over the model directory of MLPaths::sharedInstance().
     static MLVarnholtDockManager& sharedInstance();
@@ -61,8 +68,8 @@ public:
                           const MLVarnholtDockManager& manager = sharedInstance());
     static std::shared_ptr<MLVarnholtDockStation>
     dockContainsInDevices(const MLBusDeviceList& devices, const MLHardwareList& list);
-    // Matches the chain of sibling records from currentIndex below parent (none: a root or
-    // root-port device); the matched devices in order, or empty when the chain fails.
+    // Matches the chain of sibling records from currentIndex below parent (none: roots, which
+    // may hang at any depth); the matched devices in order, or empty when the chain fails.
     static MLBusDeviceList isDevice(const MLBusDeviceList& devices, const MLBusDevice* parent,
                                     std::int64_t currentIndex,
                                     const std::vector<MLHardwareRecord>& deviceTree);
@@ -71,15 +78,29 @@ public:
     // directory when that has no index file yet. True when a database is in place afterwards.
     static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory,
                                                const Location& destination);
-    // The same into the model directory of MLPaths::sharedInstance(); the monitor calls it at
-    // start, before the first recognition.
+    // Copies them whether or not a database is there, replacing the files of the same names,
+    // as an extracted update does. True when the index and the model files it names that the
+    // source holds were all copied.
+    static bool installDatabase(const std::string& sourceDirectory, const Location& destination);
+    // The sample database into the model directory of MLPaths::sharedInstance(); the monitor
+    // calls it at start, before the first recognition.
     static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory);
-    // Where the suite's sample database is: share/moorline/models beside the directory of the
-    // running executable (build/share/... in the build tree). None when that is unknown.
+    // Where the suite's sample database is: models/ in the suite's resource directory. None
+    // when that is unknown.
     static std::optional<std::string> sampleDatabaseDirectory();
 
 private:
+    void report(const std::string& line) const;
+    void loadIndex(const std::string& infoPath, const std::string& directory,
+                   MLHardwareList& list) const;
+    // The entries of one model file, or none with the reason; files counts the model files
+    // that exist.
+    static std::optional<MLHardwareList> readModel(const std::string& directory,
+                                                   const std::string& name, size_t& files,
+                                                   std::string& reason);
+
     Locator locator_;
+    Reporter reporter_;
     mutable std::mutex mutex_;
     std::shared_ptr<const MLHardwareList> list_;
 };

@@ -8,15 +8,32 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace moorline {
 
 namespace {
-// Record numbers come from an untrusted file; they stop at the largest value rather than wrap.
-std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
-    std::int64_t sum;
-    return __builtin_add_overflow(a, b, &sum) ? std::numeric_limits<std::int64_t>::max() : sum;
+
+constexpr std::int64_t kLargestPK = std::numeric_limits<std::int64_t>::max();
+
+// The number for the next record: the lowest one after `after` (0 without one) that no element
+// of the file holds. Numbers come from an untrusted file: past the largest one, numbering goes
+// on from the lowest free number from 0 up, so a file with absurd numbers cannot make new
+// records share one.
+std::int64_t nextFreePK(const std::set<std::int64_t>& used, std::optional<std::int64_t> after) {
+    std::int64_t candidate = after && *after < kLargestPK ? *after + 1 : 0;
+    for (bool wrapped = false;; wrapped = true) {
+        auto it = used.lower_bound(candidate);
+        while (it != used.end() && *it == candidate && candidate < kLargestPK) {
+            ++candidate;
+            ++it;
+        }
+        if (it == used.end() || *it != candidate || wrapped)
+            return candidate;
+        candidate = 0; // the largest number is taken
+    }
 }
+
 } // namespace
 
 MLLogRecorder::MLLogRecorder(MLEventLogFile& file, SettingSource autoUploadLog,
@@ -100,13 +117,20 @@ void MLLogRecorder::write() {
         return;
     RVLogTagDebug(kRVLogTagMacClone, "Writing...");
     file_.modifyRecords([&](Json& records) {
-        std::int64_t base =
-            records.empty() ? 0 : saturatingAdd(MLLogItem::pkOfDictionary(records.back()), 1);
-        if (lastIssuedPK_)
-            base = std::max(base, saturatingAdd(*lastIssuedPK_, 1));
-        for (size_t i = 0; i < snapshot.size(); ++i) {
-            auto& item = snapshot[i];
-            item.setPk(saturatingAdd(base, static_cast<std::int64_t>(i)));
+        // Numbers continue after the last element of the file and after the last number this
+        // process gave; none repeats a number that an element of the file holds.
+        std::set<std::int64_t> used;
+        for (const auto& record : records)
+            used.insert(MLLogItem::pkOfDictionary(record));
+        std::optional<std::int64_t> after = lastIssuedPK_;
+        if (!records.empty()) {
+            const std::int64_t last = MLLogItem::pkOfDictionary(records.back());
+            after = std::max(after.value_or(last), last);
+        }
+        for (auto& item : snapshot) {
+            item.setPk(nextFreePK(used, after));
+            used.insert(item.pk());
+            after = item.pk();
             records.push_back(item.exportToDictionary());
             lastIssuedPK_ = item.pk();
         }

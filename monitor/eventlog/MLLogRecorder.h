@@ -20,9 +20,11 @@ class MLVarnholtDockStation;
 // recognised docking station: its presence is what being docked means to the rest of the
 // monitor.
 //
-// Numbers continue after the last record in the file, and never repeat or go back within one
-// process: after the upload client has emptied the file, a late write completion for an old
-// record must not be able to remove a new record that got the old number.
+// Numbers continue after the last record in the file, and never go back within one process
+// (after the upload client has emptied the file, a new record does not take an old record's
+// number). A new record never gets a number that an element still in the file holds; past the
+// largest 64-bit number (a file with absurd numbers), numbering goes on from the lowest free
+// number from 0 up.
 class MLLogRecorder {
 public:
     using SettingSource = std::function<bool()>;

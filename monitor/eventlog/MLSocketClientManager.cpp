@@ -5,6 +5,7 @@
 #include "common/RVLog.h"
 #include "common/SettingsKeys.h"
 #include "common/TimeStamp.h"
+#include "monitor/eventlog/EventLogRecordSet.h"
 #include "monitor/eventlog/MLEventLogFile.h"
 #include "monitor/eventlog/MLLogItem.h"
 #include "monitor/eventlog/MLLogRecorder.h"
@@ -23,7 +24,6 @@
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <thread>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -31,7 +31,6 @@ namespace moorline {
 
 namespace {
 
-constexpr std::int64_t kComputerNameTag = -1;
 // How often unacknowledged frames are checked and confirmed removals written.
 constexpr auto kAcknowledgementPeriod = std::chrono::milliseconds(50);
 
@@ -118,9 +117,11 @@ public:
     void queueRecords(const Json& records) {
         if (state_ != SocketState::Connected)
             return;
+        // Elements are told apart by content: two may share a number, or have none. Of
+        // identical elements, one is on its way at a time; the next goes once it has left.
         for (const auto& record : records) {
-            const std::int64_t pk = MLLogItem::pkOfDictionary(record);
-            if (inProgress_.contains(pk))
+            std::string key = EventLogRecordSet::keyOf(record);
+            if (inProgress_.contains(key))
                 continue;
             if (queuedBytes_ >= kMaxQueuedBytes)
                 break;
@@ -129,17 +130,17 @@ public:
             const auto text = item.exportToJsonString();
             if (!text)
                 continue;
-            inProgress_.insert(pk);
+            const Element element = &inProgress_.add(std::move(key));
             auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
             if (!frame) {
                 RVLogTagWarn(kRVLogTagSocket,
                              "Event record %lld is %zu bytes long, more than a frame can carry; "
                              "it is removed from the event log",
-                             static_cast<long long>(pk), text->size());
-                confirmed_.push_back(pk);
+                             static_cast<long long>(item.pk()), text->size());
+                confirmed_.push_back(element);
                 continue;
             }
-            enqueue(std::move(*frame), pk);
+            enqueue(std::move(*frame), element);
         }
         if (!confirmed_.empty() && queue_.empty() && awaitingAck_.empty())
             flushRemovals();
@@ -191,9 +192,13 @@ public:
     }
 
 private:
+    // A record on its way: its key as inProgress_ holds it (valid until it is removed from
+    // there); null for the computer-name frame.
+    using Element = const std::string*;
+
     struct Frame {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-        std::int64_t tag;
+        Element record;
     };
 
     void failedToConnect(const std::string& host, std::uint16_t port,
@@ -215,7 +220,7 @@ private:
             auto frame =
                 dataWithHeader(MLLogItem::computerNameOfHost(), kSocketFrameTypeComputerName);
             if (frame)
-                enqueue(std::move(*frame), kComputerNameTag);
+                enqueue(std::move(*frame), nullptr);
             else
                 RVLogTagWarn(kRVLogTagSocket, "The computer name is too long for a frame");
         }
@@ -245,10 +250,10 @@ private:
             });
     }
 
-    void enqueue(std::vector<std::uint8_t> bytes, std::int64_t tag) {
+    void enqueue(std::vector<std::uint8_t> bytes, Element record) {
         queuedBytes_ += bytes.size();
         queue_.push_back(
-            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), tag});
+            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), record});
         writeNext();
     }
 
@@ -278,8 +283,8 @@ private:
         queuedBytes_ -= frame.bytes->size();
         bytesHanded_ += frame.bytes->size();
         ++statistics_.framesWritten;
-        if (frame.tag != kComputerNameTag)
-            awaitingAck_.emplace_back(bytesHanded_, frame.tag);
+        if (frame.record)
+            awaitingAck_.emplace_back(bytesHanded_, frame.record);
         confirmAcknowledged();
         if (confirmed_.size() >= kRemovalBatch ||
             (queue_.empty() && awaitingAck_.empty() && !confirmed_.empty()))
@@ -307,6 +312,7 @@ private:
             armAcknowledgementTimer();
             return;
         }
+        ++statistics_.acknowledgementChecks;
         const auto queued = static_cast<std::uint64_t>(unacknowledged);
         const std::uint64_t acknowledged = queued > bytesHanded_ ? 0 : bytesHanded_ - queued;
         while (!awaitingAck_.empty() && awaitingAck_.front().first <= acknowledged) {
@@ -347,17 +353,20 @@ private:
     }
 
     // One read-modify-write of the event log file for every confirmed record, under the
-    // file's lock shared with the recorder.
+    // file's lock shared with the recorder. Each confirmed record takes exactly one element
+    // equal to it out of the file: another element with the same number stays.
     void flushRemovals() {
         if (confirmed_.empty())
             return;
-        const std::unordered_set<std::int64_t> removed(confirmed_.begin(), confirmed_.end());
+        EventLogRecordSet removed;
+        for (const Element record : confirmed_)
+            removed.add(*record);
         const bool written = env_.logFile.modifyRecords([&removed](Json& records) {
             if (records.empty())
                 return false;
             Json kept = Json::array();
             for (auto& record : records) {
-                if (!removed.contains(MLLogItem::pkOfDictionary(record)))
+                if (!removed.removeOne(EventLogRecordSet::keyOf(record)))
                     kept.push_back(std::move(record));
             }
             const bool changed = kept.size() != records.size();
@@ -366,8 +375,8 @@ private:
         });
         if (written)
             ++statistics_.fileRewrites;
-        for (const auto pk : confirmed_)
-            inProgress_.erase(pk);
+        for (const Element record : confirmed_)
+            inProgress_.removeOne(*record);
         confirmed_.clear();
     }
 
@@ -384,10 +393,10 @@ private:
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool timerArmed_ = false;
-    std::uint64_t bytesHanded_ = 0; // to the kernel, on this connection
-    std::deque<std::pair<std::uint64_t, std::int64_t>> awaitingAck_; // frame end, record
-    std::vector<std::int64_t> confirmed_;                            // to remove from the file
-    std::unordered_set<std::int64_t> inProgress_;
+    std::uint64_t bytesHanded_ = 0;                             // to the kernel, on this connection
+    std::deque<std::pair<std::uint64_t, Element>> awaitingAck_; // frame end, record
+    std::vector<Element> confirmed_;                            // to remove from the file
+    EventLogRecordSet inProgress_; // queued, unacknowledged or awaiting removal
     Statistics statistics_;
     std::thread thread_; // last: starts once everything above exists
 };

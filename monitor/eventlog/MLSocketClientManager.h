@@ -35,6 +35,9 @@ class MLLogRecorder;
 //   (the socket's unacknowledged output is watched), not as soon as the kernel took the bytes:
 //   a write into a connection whose host has just gone away succeeds locally and would
 //   otherwise lose the record. Unconfirmed records stay in the file and are sent again later.
+// - Records are told apart by their whole content, not by "PK" alone: elements that share a
+//   number, or have none, are each sent once per connection, and a confirmed frame removes
+//   exactly the element it carried.
 // - Removals are gathered and done in one read-modify-write of the file per batch.
 // - A record whose text is too long for a frame is dropped from the file with a warning: it
 //   could never be sent, and a truncated length would corrupt the host's stream.
@@ -89,7 +92,8 @@ public:
         std::size_t recordsInProgress = 0; // queued, unacknowledged or awaiting removal
         std::size_t fileRewrites = 0;      // removals written to the event log file
         std::size_t framesWritten = 0;
-        std::size_t connections = 0; // connections established
+        std::size_t connections = 0;           // connections established
+        std::size_t acknowledgementChecks = 0; // looks at what the host has acknowledged
     };
     Statistics statistics();
 

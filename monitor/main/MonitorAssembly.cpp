@@ -144,14 +144,6 @@ void MonitorAssembly::terminate() {
     process_->mainLoop().stop();
 }
 
-std::optional<std::string> MonitorAssembly::sampleModelDirectory() {
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    return (executable.parent_path().parent_path() / "share" / "moorline" / "models").string();
-}
-
 bool MonitorAssembly::installSampleModels(MLPaths& paths, const std::string& sourceDirectory) {
     return MLVarnholtDockManager::installSampleDatabaseIfMissing(
         sourceDirectory, MLVarnholtDockManager::locatorForPaths(paths)());

@@ -77,8 +77,6 @@ public:
     void terminate();
     bool terminated() const { return terminated_; }
 
-    // Where the sample model database ships: <executable dir>/../share/moorline/models.
-    static std::optional<std::string> sampleModelDirectory();
     // Installs the sample database into the model directory when that holds none yet.
     static bool installSampleModels(MLPaths& paths, const std::string& sourceDirectory);
 

@@ -4,6 +4,7 @@
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
 #include "common/RVLog.h"
+#include "monitor/dock/MLVarnholtDockManager.h"
 #include "monitor/main/MonitorAssembly.h"
 #include "monitor/main/TerminationSignals.h"
 #include "platform/linux/ApplicationBusName.h"
@@ -46,7 +47,7 @@ int main() {
     });
 
     MLPaths& paths = MLPaths::sharedInstance();
-    if (const auto source = MonitorAssembly::sampleModelDirectory())
+    if (const auto source = MLVarnholtDockManager::sampleDatabaseDirectory())
         MonitorAssembly::installSampleModels(paths, *source);
 
     std::string error;

@@ -1,6 +1,9 @@
 #include "monitor/network/MLInterfaceController.h"
 
+#include "common/ConfigReader.h"
 #include "common/Configuration.h"
+#include "common/MLMacAddress.h"
+#include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "common/RVLog.h"
 #include "platform/NetworkTools.h"
@@ -101,17 +104,11 @@ void MLInterfaceController::refreshing(const Notification&) {
                 wifiInterface_ = interface;
             }
             break;
-        case PortKind::Dock: {
-            const bool known =
-                std::any_of(interfaces_.begin(), interfaces_.end(),
-                            [&](const auto& stored) { return *stored == *interface; });
-            if (!known) {
-                interfaces_.push_back(interface);
-            }
+        case PortKind::Dock:
+            track(interface);
             interface->setState(1);
             seen.push_back(interface);
             break;
-        }
         case PortKind::Ignored:
             break;
         }
@@ -120,6 +117,11 @@ void MLInterfaceController::refreshing(const Notification&) {
     std::erase_if(interfaces_, [&](const auto& stored) {
         return std::none_of(seen.begin(), seen.end(),
                             [&](const auto& listed) { return *listed == *stored; });
+    });
+    std::erase_if(identities_, [&](const auto& entry) {
+        return std::none_of(seen.begin(), seen.end(), [&](const auto& listed) {
+            return listed->interfaceName() == entry.first;
+        });
     });
 
     for (const auto& listed : seen) {
@@ -130,6 +132,34 @@ void MLInterfaceController::refreshing(const Notification&) {
                           listed->interfaceName().c_str());
             return;
         }
+    }
+}
+
+// Adds a newly listed dock interface, and replaces the record of one whose device was
+// re-created under its name since the last refresh. Either way, a configuration applied to
+// that name earlier is not on the device now.
+void MLInterfaceController::track(const std::shared_ptr<Interface>& listed) {
+    const std::string& name = listed->interfaceName();
+    const auto identity = tools_.interfaceIdentity(name);
+    const auto known = identities_.find(name);
+    const bool recreated = identity && known != identities_.end() && known->second != *identity;
+    if (identity) {
+        identities_[name] = *identity;
+    }
+    auto stored = std::find_if(interfaces_.begin(), interfaces_.end(),
+                               [&](const auto& interface) { return *interface == *listed; });
+    if (stored != interfaces_.end() && !recreated) {
+        return;
+    }
+    if (stored == interfaces_.end()) {
+        interfaces_.push_back(listed);
+    } else {
+        RVLogTagDebug(kRVLogTagMonitor, "%s was re-created; its configuration is applied again",
+                      name.c_str());
+        *stored = listed;
+    }
+    if (lastState_ && lastState_->contains(name)) {
+        invalidate();
     }
 }
 
@@ -177,11 +207,58 @@ void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bo
     configuration.write(paths_);
 
     const Json& dictionary = configuration.configDictionary();
-    if (lastState_ && *lastState_ == dictionary) {
+    if (lastStateHolds() && *lastState_ == dictionary) {
         return;
     }
     apply(dictionary);
     lastState_ = dictionary;
+    lastStateHolds_ = true;
+}
+
+bool MLInterfaceController::restoreRecordedConfiguration() {
+    const auto path = paths_.configFile();
+    const auto recorded = path ? ConfigReader(*path).read() : std::nullopt;
+    if (!recorded || !recorded->is_object()) {
+        return false;
+    }
+    Configuration restore;
+    bool needed = false;
+    for (const auto& [name, entry] : recorded->items()) {
+        const std::string* action = entry.is_object() ? stringAt(entry, "action") : nullptr;
+        if (name == "version" || !action) {
+            continue;
+        }
+        if (*action == "up" || *action == "down") {
+            Interface wifi("", name);
+            restore.setInterface(&wifi, true);
+            needed = needed || *action == "down";
+            continue;
+        }
+        // "specify" gave the adapter softMac; an "original" entry whose addresses differ was
+        // being taken back when the run ended.
+        const std::string* hardMac = stringAt(entry, "hardMac");
+        const std::string* softMac = stringAt(entry, "softMac");
+        if ((*action != "specify" && *action != "original") || !hardMac || !softMac ||
+            MLMacAddress(*hardMac) == MLMacAddress(*softMac)) {
+            continue;
+        }
+        const auto carried = tools_.currentAddress(name);
+        if (!carried || !(MLMacAddress(*carried) == MLMacAddress(*softMac))) {
+            continue;
+        }
+        Interface adapter(*hardMac, name);
+        adapter.updateMac(*softMac);
+        restore.setOriginMacForInterface(adapter);
+        needed = true;
+    }
+    if (!needed) {
+        return false;
+    }
+    restore.write(paths_);
+    apply(restore.configDictionary());
+    lastState_ = restore.configDictionary();
+    lastStateHolds_ = true;
+    return true;
 }
 
 void MLInterfaceController::apply(const Json& configuration) {

@@ -4,6 +4,8 @@
 #include "common/Json.h"
 #include "common/NotificationCenter.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +19,12 @@ class NetworkTools;
 // Keeps the list of dock Ethernet interfaces with their link counters and the Wi-Fi interface
 // up to date on every polling tick, and computes, records and applies the desired interface
 // state (Wi-Fi up or down, dock interfaces with their own or the Wi-Fi hardware address) when
-// the dock session asks for it. Commands run only when the desired state changed.
+// the dock session asks for it. Commands run only when the desired state changed, or when what
+// was applied last no longer holds on the machine (invalidate).
+//
+// A dock interface whose device was re-created under its name between two refreshes (a quick
+// replug, a USB reset, a resume that rebuilds it) is a new interface: its record is replaced,
+// and the configuration is applied again, since the new device carries none of it.
 class MLInterfaceController {
 public:
     using InterfaceList = std::vector<std::shared_ptr<Interface>>;
@@ -35,6 +42,20 @@ public:
     // ethernetDown has no effect; its only caller passes wifiDown for it.
     void updateConfiguration(bool macClone, bool wifiDown, bool ethernetDown);
 
+    // For the start of a run after one that ended without restoring the network (a crash, a
+    // kill, a power loss): when "config.json" records Wi-Fi down or an address given to an
+    // adapter, the configuration without a dock session is applied once: Wi-Fi up, and each
+    // adapter that still carries the address it was given gets its own back ("config.json" is
+    // rewritten to match). Adapters that are gone or carry another address are left alone.
+    // Returns whether anything was applied.
+    bool restoreRecordedConfiguration();
+
+    // The configuration applied last no longer holds on the machine (an interface was
+    // re-created, the machine woke up, something else changed it): the next update applies
+    // its configuration even when that equals the last one. Nothing to do before the first.
+    void invalidate() { lastStateHolds_ = false; }
+    bool lastStateHolds() const { return lastState_ && lastStateHolds_; }
+
     // Dock interfaces in the order they first appeared; the first is the session's.
     const InterfaceList& interfaces() const { return interfaces_; }
     void setInterfaces(InterfaceList interfaces) { interfaces_ = std::move(interfaces); }
@@ -46,6 +67,7 @@ public:
 private:
     enum class PortKind { Ignored, WiFi, Dock };
     static PortKind classify(const std::string& portName, std::int64_t index);
+    void track(const std::shared_ptr<Interface>& listed);
     bool updateCounter(const std::string& name);
     void apply(const Json& configuration);
     void applyEntry(const std::string& name, const Json& entry);
@@ -57,6 +79,8 @@ private:
     InterfaceList interfaces_;
     std::shared_ptr<Interface> wifiInterface_;
     std::optional<Json> lastState_;
+    bool lastStateHolds_ = false;
+    std::map<std::string, std::uint64_t> identities_; // dock interface -> device, last refresh
     bool reportedNoWifi_ = false;
 };
 

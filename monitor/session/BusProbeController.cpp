@@ -74,6 +74,7 @@ BusProbeController::BusProbeController(Environment environment) : env_(environme
         kMLNotificationNameDidUpdatePatch,
         [this](const Notification& note) { didUpdatePatch(note); });
     fileNotifications();
+    recoverFromUncleanEnd();
 }
 
 BusProbeController::~BusProbeController() {
@@ -89,6 +90,23 @@ BusProbeController::~BusProbeController() {
     if (wakeToken_)
         workspaceCenter.removeObserver(*wakeToken_);
     busProber_.reset();
+    env_.usbDetector.setDockSession(false);
+}
+
+// A run that ended without restoring the network (a crash, a kill, a power loss) may have left
+// Wi-Fi down, an adapter with a borrowed address and the dock marked present. No session
+// exists yet: the machine is put back as it is without one, and a dock that is still attached
+// is recognised again by the next refreshes.
+void BusProbeController::recoverFromUncleanEnd() {
+    if (interfaceController_->restoreRecordedConfiguration())
+        RVLogTagAlert(kRVLogTagMonitor,
+                      "An earlier run ended while docked: Wi-Fi and the adapters' own addresses "
+                      "are restored");
+    if (env_.settings.boolForKey(kUserDefaultsKeyIsDockExists)) {
+        env_.settings.setBool(false, kUserDefaultsKeyIsDockExists);
+        env_.settings.synchronize();
+        postMenuOptionChange();
+    }
 }
 
 void BusProbeController::fileNotifications() {
@@ -135,6 +153,7 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
     // A station recognised while a session exists is dropped: the session keeps its own.
 
     if (sessionHasDevices()) {
+        followRecreatedAdapter();
         const auto first = firstDockInterface();
         if (first && first->shouldActive() && env_.settings.boolForKey(kEnableAutoSwitch))
             takeAdapterIntoUse(stamp, newRecords);
@@ -156,6 +175,7 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
     } else {
         env_.usbDetector.setPollingCount(env_.usbDetector.pollingCount() + 1);
     }
+    env_.usbDetector.setDockSession(dockStation_ != nullptr);
 }
 
 void BusProbeController::startSession(const std::shared_ptr<MLVarnholtDockStation>& station) {
@@ -182,6 +202,19 @@ void BusProbeController::endSession() {
     finishedCloned_ = false;
     finishedUpdateConfigFile_ = false;
     RVLogTagDebug(kRVLogTagMonitor, "Unique Dock Name: nil");
+}
+
+// The interface controller replaces the record of an adapter whose device was re-created under
+// the same name (a quick replug, a USB reset, a resume). The session goes on with the new
+// record; the clone verified on the old device says nothing about the new one.
+void BusProbeController::followRecreatedAdapter() {
+    const auto& attached = dockStation_->interface();
+    const auto first = firstDockInterface();
+    if (!attached || !first || first == attached ||
+        first->interfaceName() != attached->interfaceName())
+        return;
+    dockStation_->setInterface(first);
+    finishedCloned_ = false;
 }
 
 void BusProbeController::takeAdapterIntoUse(const std::string& stamp,
@@ -248,6 +281,9 @@ void BusProbeController::didChangeMainMenuOption(const Notification& notificatio
 
 void BusProbeController::didUpdatePatch(const Notification&) {
     env_.dockManager.reloadModels();
+    // Polling may have stopped long ago with a dock attached that only the new models know:
+    // refresh as after an arrival, so its session starts without re-plugging.
+    env_.usbDetector.setPollingCount(0);
 }
 
 void BusProbeController::receiveSleepNote(const Notification& notification) {
@@ -256,6 +292,9 @@ void BusProbeController::receiveSleepNote(const Notification& notification) {
 
 void BusProbeController::receiveWakeNote(const Notification& notification) {
     ::syslog(LOG_NOTICE, "receiveWakeNote - Dock-UnDock : %s", notification.name.c_str());
+    // A resume may have reset the interfaces (an adapter's address, a link brought up):
+    // what was applied before the sleep is applied again.
+    interfaceController_->invalidate();
     updateConfigFile();
 }
 

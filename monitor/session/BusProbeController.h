@@ -33,8 +33,9 @@ class Workspace;
 // which a dock and its Ethernet adapter are both present until the dock is gone, marks the dock
 // as present, takes the adapter into use (auto switch and MAC clone through the interface
 // controller), checks that the clone took effect, and records the session's events. It also
-// re-applies the network settings when a menu option changes and after wake, and reloads the
-// model database when a patch was installed.
+// re-applies the network settings when a menu option changes and after wake, reloads the
+// model database when a patch was installed, and when created puts the network back in order
+// after a run that ended while docked without restoring it.
 //
 // Everything runs on the main loop's thread: the evaluation inside the tick, the notification
 // handlers between ticks.
@@ -95,6 +96,8 @@ private:
     std::string timeStamp() const;
     void startSession(const std::shared_ptr<MLVarnholtDockStation>& station);
     void endSession();
+    void recoverFromUncleanEnd();
+    void followRecreatedAdapter();
     void takeAdapterIntoUse(const std::string& timeStamp, std::vector<MLLogItem>& records);
     void recordOtherDevices(const MLBusDeviceList& others, const std::string& timeStamp,
                             std::vector<MLLogItem>& records);

@@ -1,5 +1,6 @@
 #include "monitor/usbprobe/VendorList.h"
 
+#include "common/MLPaths.h"
 #include "common/RVLog.h"
 
 #include <filesystem>
@@ -11,14 +12,6 @@ namespace moorline {
 namespace {
 
 constexpr const char* kResourceName = "USBVendors.txt";
-
-std::optional<std::filesystem::path> executableDirectory() {
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return std::nullopt;
-    return path.parent_path();
-}
 
 } // namespace
 
@@ -36,16 +29,14 @@ VendorList& VendorList::sharedInstance() {
 }
 
 std::optional<std::string> VendorList::resourcePath() {
-    auto directory = executableDirectory();
-    if (!directory)
+    const std::string directory = MLPaths::sharedInstance().resourceDirectory();
+    if (directory.empty())
         return std::nullopt;
+    const std::filesystem::path candidate = std::filesystem::path(directory) / kResourceName;
     std::error_code error;
-    for (const auto& candidate :
-         {*directory / kResourceName, *directory / ".." / "share" / "moorline" / kResourceName}) {
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.string();
-    }
-    return std::nullopt;
+    if (!std::filesystem::is_regular_file(candidate, error))
+        return std::nullopt;
+    return candidate.string();
 }
 
 VendorList VendorList::fromFile(const std::string& path) {

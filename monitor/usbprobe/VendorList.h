@@ -18,9 +18,7 @@ public:
     // Reads the file; an unreadable or missing file gives an empty table and a log line.
     static VendorList fromFile(const std::string& path);
 
-    // Where the program's resource lives: "USBVendors.txt" beside the executable (build
-    // tree, and the program directories of the install layout), else
-    // <executable dir>/../share/moorline/USBVendors.txt (a /usr style install).
+    // Where the program's resource lives: "USBVendors.txt" in the suite's resource directory.
     static std::optional<std::string> resourcePath();
 
     // The name, or "unknown vendor".

@@ -10,17 +10,24 @@ void FakeNetworkTools::addInterface(Link link) {
         link.address = link.hardwareAddress;
     }
     removeInterface(link.device);
+    identities_[link.device] = nextIdentity_++;
     links_.push_back(std::move(link));
 }
 
 void FakeNetworkTools::removeInterface(const std::string& device) {
     std::erase_if(links_, [&](const Link& l) { return l.device == device; });
+    identities_.erase(device);
 }
 
 void FakeNetworkTools::renameInterface(const std::string& device, const std::string& newDevice) {
-    if (auto* link = find(device)) {
-        link->device = newDevice;
+    auto* link = find(device);
+    if (!link || newDevice == device) {
+        return;
     }
+    // A renamed device is still the same device.
+    link->device = newDevice;
+    identities_[newDevice] = identities_[device];
+    identities_.erase(device);
 }
 
 void FakeNetworkTools::setCarrier(const std::string& device, bool carrier) {
@@ -108,6 +115,11 @@ bool FakeNetworkTools::setInterfaceUp(const std::string& name, bool up, std::str
     }
     link->up = up;
     return true;
+}
+
+std::optional<std::uint64_t> FakeNetworkTools::interfaceIdentity(const std::string& name) {
+    const auto it = identities_.find(name);
+    return it == identities_.end() ? std::nullopt : std::optional<std::uint64_t>(it->second);
 }
 
 FakeNetworkTools::Link* FakeNetworkTools::find(const std::string& device) {

@@ -3,6 +3,7 @@
 #include "platform/NetworkTools.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -11,8 +12,9 @@
 namespace moorline {
 
 // Scripted network interfaces for tests and the simulator: each has a port name, a factory
-// address, the address it carries, a link state and a carrier. Every call that would change
-// something is recorded in ifconfig's argument shape ("en7 ether AC:DE:48:00:11:22",
+// address, the address it carries, a link state and a carrier; every interface added (also
+// again under a name already present) is a new device with an identity of its own. Every call that
+// would change something is recorded in ifconfig's argument shape ("en7 ether AC:DE:48:00:11:22",
 // "en0 down", "en0 up"), whether or not it succeeded.
 class FakeNetworkTools : public NetworkTools {
 public:
@@ -25,6 +27,7 @@ public:
         bool carrier = false;
     };
 
+    // Adds the interface, replacing (re-creating) one of the same name.
     void addInterface(Link link);
     void removeInterface(const std::string& device);
     void renameInterface(const std::string& device, const std::string& newDevice);
@@ -56,6 +59,7 @@ public:
     bool setAddress(const std::string& name, const std::string& address,
                     std::string* error) override;
     bool setInterfaceUp(const std::string& name, bool up, std::string* error) override;
+    std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override;
 
 private:
     Link* find(const std::string& device);
@@ -71,6 +75,8 @@ private:
     std::vector<std::string> operations_;
     int listingCount_ = 0;
     int statusCount_ = 0;
+    std::map<std::string, std::uint64_t> identities_; // device -> identity
+    std::uint64_t nextIdentity_ = 1;
 };
 
 } // namespace moorline

@@ -1,8 +1,13 @@
 #include "platform/linux/DbusNotificationCenter.h"
 
+#include "common/DataDirectoryRights.h"
 #include "common/RVLog.h"
+#include "platform/linux/DbusPeer.h"
+#include "platform/linux/SuiteAdministrators.h"
 
 #include <sdbus-c++/sdbus-c++.h>
+
+#include <algorithm>
 
 namespace moorline {
 
@@ -70,6 +75,9 @@ bool DbusNotificationCenter::subscribe(std::string* error) {
                 return;
             }
             observers_.post(notification);
+            if (hasAdministratorObserver(notification.name) &&
+                postedByAdministrator(notification, message.getSender()))
+                administratorObservers_.post(notification);
         });
         return true;
     } catch (const sdbus::Error& e) {
@@ -92,11 +100,54 @@ void DbusNotificationCenter::post(const std::string& name, const std::optional<s
 
 DbusNotificationCenter::Token DbusNotificationCenter::addObserver(const std::string& name,
                                                                   Handler handler) {
-    return observers_.addObserver(name, std::move(handler));
+    return remember({false, name, observers_.addObserver(name, std::move(handler))});
+}
+
+DbusNotificationCenter::Token
+DbusNotificationCenter::addAdministratorObserver(const std::string& name, Handler handler) {
+    return remember({true, name, administratorObservers_.addObserver(name, std::move(handler))});
+}
+
+DbusNotificationCenter::Token DbusNotificationCenter::remember(Registration registration) {
+    std::lock_guard lock(mutex_);
+    registrations_.emplace(nextToken_, std::move(registration));
+    return nextToken_++;
 }
 
 void DbusNotificationCenter::removeObserver(Token token) {
-    observers_.removeObserver(token);
+    std::lock_guard lock(mutex_);
+    const auto it = registrations_.find(token);
+    if (it == registrations_.end())
+        return;
+    (it->second.administrator ? administratorObservers_ : observers_)
+        .removeObserver(it->second.token);
+    registrations_.erase(it);
+}
+
+bool DbusNotificationCenter::hasAdministratorObserver(const std::string& name) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(registrations_.begin(), registrations_.end(), [&](const auto& entry) {
+        return entry.second.administrator && entry.second.name == name;
+    });
+}
+
+bool DbusNotificationCenter::postedByAdministrator(const Notification& notification,
+                                                   const std::string& sender) {
+    std::string error;
+    const auto uid = DbusPeer::unixUser(*bus_, sender, &error);
+    if (!uid) {
+        RVLogTagAlert(kRVLogTagMonitor, "Ignored %s from %s: its user cannot be told (%s)",
+                      notification.name.c_str(), sender.c_str(), error.c_str());
+        return false;
+    }
+    if (!SuiteAdministrators::includes(*uid)) {
+        RVLogTagAlert(kRVLogTagMonitor,
+                      "Ignored %s from user id %u: only root and members of the group %s may "
+                      "post it",
+                      notification.name.c_str(), *uid, DataDirectoryRights::kGroupName);
+        return false;
+    }
+    return true;
 }
 
 bool DbusNotificationCenter::flush(std::string* error) {

@@ -5,6 +5,7 @@
 #include "platform/PollSource.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,11 @@ namespace moorline {
 //   arguments (s name, b hasObject, s object, a{sb} userInfo)
 // where hasObject keeps "no object" apart from any string, the empty one included.
 //
+// For administrator observers the adapter asks the bus which user sent the signal and hands it
+// on only for root and members of the group "moorline" (the bus policy cannot tell requests
+// apart: they are all the same signal). A poster must still be connected when the post is
+// handled; one that has gone already cannot be told and is refused.
+//
 // The connection is serviced by whoever owns the adapter: as a PollSource in a poll loop
 // (wait on fd() for events() up to timeoutMs(), then process()), which is also where observers
 // are called.
@@ -40,6 +46,7 @@ public:
     void post(const std::string& name, const std::optional<std::string>& object = {},
               const UserInfo& userInfo = {}) override;
     Token addObserver(const std::string& name, Handler handler) override;
+    Token addAdministratorObserver(const std::string& name, Handler handler) override;
     void removeObserver(Token token) override;
 
     // Returns once the bus has handled everything sent so far (a round trip to the bus), so a
@@ -57,8 +64,18 @@ public:
     void process() override;
 
 private:
+    // An observer in one of the two centers below.
+    struct Registration {
+        bool administrator;
+        std::string name;
+        NotificationCenter::Token token;
+    };
+
     explicit DbusNotificationCenter(std::unique_ptr<sdbus::IConnection> connection);
     bool subscribe(std::string* error);
+    Token remember(Registration registration);
+    bool hasAdministratorObserver(const std::string& name) const;
+    bool postedByAdministrator(const Notification& notification, const std::string& sender);
 
     mutable std::recursive_mutex mutex_; // sd-bus connections are not thread-safe
     std::unique_ptr<sdbus::IConnection> connection_;
@@ -66,6 +83,9 @@ private:
     std::unique_ptr<sdbus::IProxy> bus_;      // the bus itself (org.freedesktop.DBus)
     std::unique_ptr<void, std::function<void(void*)>> match_;
     NotificationCenter observers_;
+    NotificationCenter administratorObservers_;
+    std::map<Token, Registration> registrations_; // under mutex_
+    Token nextToken_ = 1;
 };
 
 } // namespace moorline

@@ -2,9 +2,11 @@
 
 #include "platform/UsbHost.h"
 #include "platform/linux/SysfsUsbReader.h"
+#include "platform/linux/UsbConnectionCache.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,12 +16,17 @@ struct libusb_device_handle;
 
 namespace moorline {
 
-// One USB device through libusb. Place, speed and address come from libusb; port flags, the
-// product name, the configuration descriptors and the current configuration from the sysfs
-// snapshot taken when the device was listed. Standard requests the kernel already answered at
-// enumeration (device and configuration descriptors, current configuration) are served from
-// that copy; every other request opens the device node on first use and goes to the device
-// with a bounded timeout.
+// One USB device through libusb, as one listing of the bus shows it. Place, speed and address
+// come from libusb; port flags, the product name and the configuration descriptors from the
+// sysfs facts of its connection, the current configuration from sysfs at listing time.
+//
+// Requests are answered without the device wherever the kernel holds the answer: the device
+// and configuration descriptors, the current configuration, the strings the kernel read (in
+// the language it read them in) and the report descriptors of interfaces bound to the generic
+// HID driver. Any other descriptor is asked of the device once per connection (the device node
+// is opened on first use, with a bounded timeout) and kept in the connection's cache, a
+// failure included; after a timeout the device is not asked again in that connection. So a
+// refresh of a bus whose devices were all asked before opens no device node and wakes none.
 class LibusbUsbDevice final : public UsbDevice {
 public:
     // Control requests give up after this long, so a device that does not answer cannot stall
@@ -27,7 +34,9 @@ public:
     static constexpr unsigned kRequestTimeoutMs = 500;
 
     LibusbUsbDevice(std::shared_ptr<libusb_context> context, libusb_device* device,
-                    UsbSysfsSnapshot snapshot);
+                    std::shared_ptr<UsbConnectionCache> connection,
+                    std::optional<std::uint8_t> configurationValue, SysfsUsbReader sysfs,
+                    unsigned requestTimeoutMs = kRequestTimeoutMs);
     ~LibusbUsbDevice() override;
     LibusbUsbDevice(const LibusbUsbDevice&) = delete;
     LibusbUsbDevice& operator=(const LibusbUsbDevice&) = delete;
@@ -66,13 +75,29 @@ private:
         void operator()(libusb_device_handle* handle) const;
     };
 
+    // A descriptor request's answer: from the connection's cache, else from the kernel's copy
+    // or the device, then kept.
+    const UsbAnswer& answerOnce(const UsbSetup& setup);
+    std::optional<UsbAnswer> kernelAnswer(const UsbSetup& setup);
+    std::optional<UsbAnswer> kernelString(std::uint8_t index, std::uint16_t language,
+                                          std::uint16_t length);
+    std::optional<UsbAnswer> kernelReport(std::uint16_t interface, std::uint16_t length);
+    UsbAnswer askDevice(const UsbSetup& setup);
+    // One control transfer on the wire, unless the connection's device stopped answering.
+    IOReturn transfer(const UsbSetup& setup, std::span<std::uint8_t> buffer,
+                      std::uint32_t& bytesTransferred);
+
     std::shared_ptr<libusb_context> context_; // outlives the device and its handle
     std::unique_ptr<libusb_device, DeviceUnref> device_;
     std::unique_ptr<libusb_device_handle, HandleClose> handle_;
     std::uint8_t bus_ = 0;
     std::vector<std::uint8_t> ports_;
     bool portsKnown_ = false;
-    UsbSysfsSnapshot snapshot_;
+    std::shared_ptr<UsbConnectionCache> connection_;
+    std::optional<std::uint8_t> configurationValue_;
+    SysfsUsbReader sysfs_;
+    unsigned requestTimeoutMs_;
+    std::optional<UsbKernelStrings> kernelStrings_; // read on first need, once per listing
 };
 
 } // namespace moorline

@@ -36,7 +36,8 @@ std::unique_ptr<LibusbUsbHost> LibusbUsbHost::create(std::string* error, std::st
 }
 
 LibusbUsbHost::LibusbUsbHost(std::shared_ptr<libusb_context> context, std::string sysfsRoot)
-    : context_(std::move(context)), sysfs_(std::move(sysfsRoot)) {}
+    : context_(std::move(context)), sysfs_(std::move(sysfsRoot)),
+      requestTimeoutMs_(LibusbUsbDevice::kRequestTimeoutMs) {}
 
 LibusbUsbHost::~LibusbUsbHost() {
     stopEvents();
@@ -51,15 +52,28 @@ IOReturn LibusbUsbHost::devices(DeviceList& devices) {
 
     std::vector<ListedDevice> listed;
     listed.reserve(static_cast<std::size_t>(count));
+    decltype(connections_) present;
     for (ssize_t i = 0; i < count; ++i) {
         const std::uint8_t bus = libusb_get_bus_number(list[i]);
         std::uint8_t ports[8] = {};
         const int depth = libusb_get_port_numbers(list[i], ports, sizeof ports);
         std::vector<std::uint8_t> path(ports, ports + std::max(depth, 0));
-        auto device = std::make_shared<LibusbUsbDevice>(context_, list[i], sysfs_.read(bus, path));
+        ConnectionKey key{bus, path, libusb_get_device_address(list[i])};
+        // A device's enumeration facts are read once per connection; a directory that was
+        // not there yet is looked for again next time.
+        auto known = connections_.find(key);
+        auto connection = known != connections_.end() && known->second->facts().present
+                              ? known->second
+                              : std::make_shared<UsbConnectionCache>(sysfs_.read(bus, path));
+        auto device = std::make_shared<LibusbUsbDevice>(context_, list[i], connection,
+                                                        sysfs_.configurationValue(bus, path),
+                                                        sysfs_, requestTimeoutMs_);
+        present.emplace(std::move(key), std::move(connection));
         listed.push_back({bus, std::move(path), std::move(device)});
     }
     libusb_free_device_list(list, 1);
+    // Whatever a device that left had answered goes with it.
+    connections_ = std::move(present);
 
     // libusb lists in discovery order, which differs between runs; bus and port path do not.
     std::sort(listed.begin(), listed.end(), [](const ListedDevice& a, const ListedDevice& b) {

@@ -59,22 +59,48 @@ bool LinuxNetworkTools::setInterfaceUp(const std::string& name, bool up, std::st
     return netlink_.setUp(kernelNameOf(name), up, error);
 }
 
+std::optional<std::uint64_t> LinuxNetworkTools::interfaceIdentity(const std::string& name) {
+    const auto link = netlink_.link(kernelNameOf(name), nullptr);
+    if (!link) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(link->ifindex);
+}
+
 std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(std::string* error) {
     auto links = netlink_.links(error);
     if (!links) {
         return std::nullopt;
     }
     std::set<int> present;
+    std::map<std::string, int> carriers; // address -> how many links carry it
+    for (const auto& link : *links) {
+        if (link.ethernet) {
+            ++carriers[link.address];
+        }
+    }
     for (auto& link : *links) {
         present.insert(link.ifindex);
         if (!link.ethernet) {
             continue;
         }
         link.device = sysfs_.facts(link.kernelName);
+        link.hardwareAddress = link.permanentAddress;
+        if (!link.permanentAddress.empty()) {
+            continue;
+        }
         // Without a factory address the first address seen stands for it, so that an
-        // interface that carries a cloned address keeps its own one in the listing.
-        const auto seen = firstSeen_.emplace(link.ifindex, link.address).first;
-        link.hardwareAddress = link.permanentAddress.empty() ? seen->second : link.permanentAddress;
+        // interface that carries a cloned address keeps its own one in the listing. An address
+        // that another link carries too is borrowed (an earlier run cloned it and ended without
+        // giving it back): it is not taken for the link's own until the two differ.
+        const auto seen = firstSeen_.find(link.ifindex);
+        if (seen != firstSeen_.end()) {
+            link.hardwareAddress = seen->second;
+        } else if (carriers[link.address] > 1) {
+            link.hardwareAddress = link.address;
+        } else {
+            link.hardwareAddress = firstSeen_.emplace(link.ifindex, link.address).first->second;
+        }
     }
     std::erase_if(firstSeen_, [&](const auto& entry) { return !present.count(entry.first); });
 

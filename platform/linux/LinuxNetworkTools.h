@@ -32,6 +32,8 @@ public:
     bool setAddress(const std::string& name, const std::string& address,
                     std::string* error) override;
     bool setInterfaceUp(const std::string& name, bool up, std::string* error) override;
+    // The kernel's interface index, which a re-created device never keeps.
+    std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override;
 
 private:
     using NameTable = HardwarePortPlanner::NameTable;

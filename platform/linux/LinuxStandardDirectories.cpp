@@ -6,7 +6,13 @@
 #include <unistd.h>
 #include <vector>
 
+#ifndef MOORLINE_INSTALL_PREFIX
+#define MOORLINE_INSTALL_PREFIX "/usr/local"
+#endif
+
 namespace moorline {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -22,27 +28,46 @@ std::string homeOfRunningUser() {
     return "/";
 }
 
-// "/" becomes "", "/a/b/" becomes "/a/b", a relative root is taken from the working directory.
-std::string normalisedRoot(const std::string& root) {
-    std::filesystem::path path =
-        root.empty() ? std::filesystem::path("/") : std::filesystem::path(root);
-    std::error_code ec;
-    if (path.is_relative())
-        path = std::filesystem::absolute(path, ec);
-    std::string text = path.lexically_normal().string();
+std::string withoutTrailingSlashes(std::string text) {
     while (!text.empty() && text.back() == '/')
         text.pop_back();
     return text;
 }
 
+// "/" becomes "", "/a/b/" becomes "/a/b", a relative root is taken from the working directory.
+std::string normalisedRoot(const std::string& root) {
+    fs::path path = root.empty() ? fs::path("/") : fs::path(root);
+    std::error_code ec;
+    if (path.is_relative())
+        path = fs::absolute(path, ec);
+    return withoutTrailingSlashes(path.lexically_normal().string());
+}
+
+// An absolute, normalised path without a trailing slash ("/" stays "/").
+std::string normalisedAbsolute(const std::string& path) {
+    std::string text = withoutTrailingSlashes(fs::path(path).lexically_normal().string());
+    return text.empty() ? "/" : text;
+}
+
 } // namespace
 
-LinuxStandardDirectories::LinuxStandardDirectories(std::string root, std::string home)
-    : root_(normalisedRoot(root)), home_(std::move(home)) {}
+LinuxStandardDirectories::LinuxStandardDirectories(std::string root, std::string userDataHome,
+                                                   std::string prefix)
+    : root_(normalisedRoot(root)), userDataHome_(normalisedAbsolute(userDataHome)),
+      prefix_(normalisedAbsolute(prefix)) {}
+
+std::string LinuxStandardDirectories::defaultPrefix() {
+    return MOORLINE_INSTALL_PREFIX;
+}
 
 LinuxStandardDirectories LinuxStandardDirectories::fromEnvironment() {
     const char* root = std::getenv("MOORLINE_ROOT");
-    return LinuxStandardDirectories(root && *root ? root : "/", homeOfRunningUser());
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules say.
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string dataHome = xdg && *xdg == '/'
+                               ? std::string(xdg)
+                               : withoutTrailingSlashes(homeOfRunningUser()) + "/.local/share";
+    return LinuxStandardDirectories(root && *root ? root : "/", dataHome);
 }
 
 std::string LinuxStandardDirectories::resolve(const std::string& absolutePath) const {
@@ -51,24 +76,49 @@ std::string LinuxStandardDirectories::resolve(const std::string& absolutePath) c
     return root_ + absolutePath;
 }
 
-std::string LinuxStandardDirectories::applicationsDirectory() const {
-    return resolve("/Applications");
+std::string LinuxStandardDirectories::programDirectory() const {
+    return resolve(prefix_ + "/bin");
 }
 
-std::string LinuxStandardDirectories::libraryDirectory() const {
-    return resolve("/Library");
+std::string LinuxStandardDirectories::helperProgramDirectory() const {
+    return resolve(prefix_ + "/libexec/moorline");
 }
 
-std::string LinuxStandardDirectories::applicationSupportDirectory() const {
-    return resolve("/Library/Application Support");
+std::string LinuxStandardDirectories::systemUnitDirectory() const {
+    // Packages of the system itself keep their units in /lib/systemd/system; systemd reads
+    // other prefixes' units from PREFIX/lib/systemd/system (/usr/local/lib/systemd/system).
+    if (prefix_ == "/usr")
+        return resolve("/lib/systemd/system");
+    return resolve(prefix_ + "/lib/systemd/system");
 }
 
-std::string LinuxStandardDirectories::userApplicationSupportDirectory() const {
-    std::string home = home_;
-    while (home.size() > 1 && home.back() == '/')
-        home.pop_back();
-    return resolve(home == "/" ? "/Library/Application Support"
-                               : home + "/Library/Application Support");
+std::string LinuxStandardDirectories::autostartDirectory() const {
+    return resolve("/etc/xdg/autostart");
+}
+
+std::string LinuxStandardDirectories::dataDirectory() const {
+    return resolve("/var/lib/moorline");
+}
+
+std::string LinuxStandardDirectories::userDataDirectory() const {
+    return resolve(userDataHome_);
+}
+
+std::string LinuxStandardDirectories::resourceDirectory() const {
+    // Resources travel with the programs, not with the install root: share/moorline beside the
+    // program's own prefix (PREFIX/bin and PREFIX/libexec/moorline; build/bin in the build
+    // tree). A program running under a test root still finds the resources it was built with.
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    if (error)
+        return {};
+    const fs::path directory = executable.parent_path();
+    for (const fs::path& base : {directory.parent_path(), directory.parent_path().parent_path()}) {
+        const fs::path candidate = base / "share" / "moorline";
+        if (fs::is_directory(candidate, error))
+            return candidate.string();
+    }
+    return {};
 }
 
 } // namespace moorline

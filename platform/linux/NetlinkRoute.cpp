@@ -66,7 +66,12 @@ void NetlinkRoute::SocketDeleter::operator()(nl_sock* socket) const {
     nl_socket_free(socket);
 }
 
-NetlinkRoute::NetlinkRoute() {
+NetlinkRoute::NetlinkRoute(LinkChange change) : change_(std::move(change)) {
+    if (!change_) {
+        change_ = [](nl_sock* socket, rtnl_link* original, rtnl_link* changes) {
+            return rtnl_link_change(socket, original, changes, 0);
+        };
+    }
     std::unique_ptr<nl_sock, SocketDeleter> socket(nl_socket_alloc());
     if (socket && nl_connect(socket.get(), NETLINK_ROUTE) == 0) {
         socket_ = std::move(socket);
@@ -132,12 +137,12 @@ bool NetlinkRoute::setAddress(const std::string& kernelName,
         return failed(error, kernelName, -NLE_NOMEM);
     }
     rtnl_link_set_addr(change.get(), addr.get());
-    int rc = rtnl_link_change(socket_.get(), original.get(), change.get(), 0);
+    int rc = change_(socket_.get(), original.get(), change.get());
     // Many drivers take a new address only while the link is down; ifconfig's "ether" works
     // on a running interface, so the link is cycled for those.
     if (rc == -NLE_BUSY && (rtnl_link_get_flags(original.get()) & IFF_UP)) {
         if (setUp(kernelName, false, error)) {
-            rc = rtnl_link_change(socket_.get(), original.get(), change.get(), 0);
+            rc = change_(socket_.get(), original.get(), change.get());
             setUp(kernelName, true, nullptr);
         }
     }
@@ -162,7 +167,7 @@ bool NetlinkRoute::setUp(const std::string& kernelName, bool up, std::string* er
     } else {
         rtnl_link_unset_flags(change.get(), IFF_UP);
     }
-    const int rc = rtnl_link_change(socket_.get(), original.get(), change.get(), 0);
+    const int rc = change_(socket_.get(), original.get(), change.get());
     return rc < 0 ? failed(error, kernelName, rc) : true;
 }
 

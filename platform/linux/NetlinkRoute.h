@@ -4,12 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 struct nl_sock;
+struct rtnl_link;
 
 namespace moorline {
 
@@ -19,7 +21,12 @@ namespace moorline {
 // the driver's ethtool answer); the device facts come from sysfs.
 class NetlinkRoute {
 public:
-    NetlinkRoute();
+    // The one call that changes a link in the kernel: rtnl_link_change(socket, original,
+    // change, 0) unless a test puts a driver's behaviour in front of it. Returns 0 or a negative
+    // libnl error.
+    using LinkChange = std::function<int(nl_sock* socket, rtnl_link* original, rtnl_link* change)>;
+
+    explicit NetlinkRoute(LinkChange change = {});
     ~NetlinkRoute();
     NetlinkRoute(const NetlinkRoute&) = delete;
     NetlinkRoute& operator=(const NetlinkRoute&) = delete;
@@ -40,6 +47,7 @@ private:
     std::string permanentAddress(const std::string& kernelName) const;
 
     std::unique_ptr<nl_sock, SocketDeleter> socket_;
+    LinkChange change_;
     int ioctlSocket_ = -1;
 };
 

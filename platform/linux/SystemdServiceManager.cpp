@@ -7,6 +7,15 @@
 
 namespace moorline {
 
+namespace {
+
+// A per-user job: a desktop session's autostart entry.
+bool isAgent(const std::filesystem::path& path) {
+    return path.parent_path().filename() == "autostart";
+}
+
+} // namespace
+
 std::vector<std::string> SystemdServiceManager::unloadArguments(const std::string& plistPath) {
     const std::filesystem::path path(plistPath);
     const std::string label = path.stem().string();
@@ -14,10 +23,14 @@ std::vector<std::string> SystemdServiceManager::unloadArguments(const std::strin
         return {};
     }
     std::vector<std::string> arguments;
-    if (path.parent_path().filename() == "LaunchAgents") {
+    if (isAgent(path)) {
         arguments.emplace_back("--user");
     }
-    arguments.insert(arguments.end(), {"disable", "--now", label + ".service"});
+    // Stopped for now, never disabled: the unit starts again at the next boot or login. The
+    // stop is only queued: a job that stops itself must get back to its loop to handle the
+    // SIGTERM that follows (and restore the network); waiting for the stop would hold it until
+    // the service manager kills it.
+    arguments.insert(arguments.end(), {"--no-block", "stop", label + ".service"});
     return arguments;
 }
 

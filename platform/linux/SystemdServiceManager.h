@@ -7,10 +7,11 @@
 
 namespace moorline {
 
-// Unloads a job by disabling and stopping its systemd unit: the unit is the property list's
-// base name with ".service"; jobs from a LaunchAgents directory belong to the user's service
-// manager (--user), all others to the system's. systemctl runs directly, without a shell, and
-// the caller waits for it.
+// Unloads a job by stopping its systemd unit, never disabling it, so that it starts again at the
+// next boot (daemon) or login (agent): the unit is the job file's base name with ".service";
+// jobs from an autostart directory belong to the user's service manager
+// (--user), all others to the system's. systemctl runs directly, without a shell, and the
+// caller waits for it.
 class SystemdServiceManager : public ServiceManager {
 public:
     explicit SystemdServiceManager(std::string systemctlPath = "/bin/systemctl")

@@ -38,6 +38,7 @@ class QuietDistributedCenter : public DistributedNotificationCenter {
 public:
     void post(const std::string&, const std::optional<std::string>&, const UserInfo&) override {}
     Token addObserver(const std::string&, Handler) override { return 1; }
+    Token addAdministratorObserver(const std::string&, Handler) override { return 1; }
     void removeObserver(Token) override {}
 };
 

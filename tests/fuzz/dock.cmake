@@ -1,6 +1,8 @@
-# Untrusted inputs of dock recognition and the event log: model files from the update server
-# and the event log file.
+# Untrusted inputs of dock recognition and the event log: model files and their index from the
+# update server, and the event log file.
 moorline_fuzz(dock_model_file SOURCES ${CMAKE_CURRENT_LIST_DIR}/dock_model_file_fuzz.cpp
+              LIBS moorline_dock moorline_profile_verbose)
+moorline_fuzz(dock_model_index SOURCES ${CMAKE_CURRENT_LIST_DIR}/dock_model_index_fuzz.cpp
               LIBS moorline_dock moorline_profile_verbose)
 moorline_fuzz(eventlog_reader SOURCES ${CMAKE_CURRENT_LIST_DIR}/eventlog_reader_fuzz.cpp
               LIBS moorline_eventlog moorline_profile_verbose)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace moorline::test {
 
@@ -63,6 +64,10 @@ PrivateBus::PrivateBus(Kind kind)
     if (const char* previous = std::getenv(variable_))
         previousAddress_ = previous;
     ::setenv(variable_, address_.c_str(), 1);
+}
+
+bool PrivateBus::openToOtherUsers() {
+    return ::chmod(dir_.path().c_str(), 0755) == 0;
 }
 
 PrivateBus::~PrivateBus() {

@@ -21,6 +21,9 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool started() const { return !address_.empty(); }
+    // Lets processes of every user reach the bus (its socket lives in a private directory),
+    // for tests that post as another user.
+    bool openToOtherUsers();
     const std::string& address() const { return address_; }
     const std::string& error() const { return error_; }
 

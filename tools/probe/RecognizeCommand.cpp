@@ -80,9 +80,12 @@ int RecognizeCommand::run(const std::vector<BusProbeDevice>& probed, std::ostrea
     }
 
     // A tool must not create the suite's directories: a missing database recognises nothing.
+    // What the database could not give goes to standard error, to explain a dock not found.
     MLPaths& paths = MLPaths::sharedInstance();
     paths.setCreateDirIfNotExist(false);
-    const MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForPaths(paths));
+    const MLVarnholtDockManager manager(
+        MLVarnholtDockManager::locatorForPaths(paths),
+        [&err](const std::string& line) { err << "moorline-probe: " << line << '\n'; });
     const auto station = MLVarnholtDockManager::dockContainsInDevices(devices, manager);
     if (!station) {
         out << "No dock recognised\n";

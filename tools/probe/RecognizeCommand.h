@@ -24,8 +24,9 @@ struct RecognizeCommand {
     static bool take(int& argc, char** argv, RecognizeCommand& command, std::string* error);
 
     // Recognises the dock among the probed devices with the model database of the install
-    // root, or prints the model file of the devices below the root locations. The exit
-    // status: 0 done, 1 no dock recognised or no such device.
+    // root (what the database could not load is said on err), or prints the model file of the
+    // devices below the root locations. The exit status: 0 done, 1 no dock recognised or no
+    // such device.
     int run(const std::vector<BusProbeDevice>& devices, std::ostream& out, std::ostream& err) const;
 };
 

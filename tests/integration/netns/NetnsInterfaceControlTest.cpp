@@ -12,6 +12,8 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <netlink/errno.h>
+#include <netlink/route/link.h>
 
 #include <fstream>
 #include <functional>
@@ -45,6 +47,9 @@ public:
     bool setInterfaceUp(const std::string& name, bool up, std::string* error) override {
         ++upDownChanges;
         return tools_.setInterfaceUp(name, up, error);
+    }
+    std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override {
+        return tools_.interfaceIdentity(name);
     }
 
     int addressChanges = 0;
@@ -204,6 +209,53 @@ TEST(NetworkNamespace, AdapterKeepsAliasesAndReportsRefusals) {
         LinuxNetworkTools restarted(data);
         EXPECT_NE(restarted.listAllHardwarePorts()->find("Device: en1\n"), std::string::npos);
         EXPECT_EQ(restarted.currentAddress("en1"), kWifiMac);
+    });
+}
+
+} // namespace
+} // namespace moorline
+
+namespace moorline {
+namespace {
+
+// A driver that takes a new address only while its link is down, as many do: the adapter cycles
+// the link and sets the address then; the link ends up again. One that refuses even then fails
+// with the reason and is not left down.
+TEST(NetworkNamespace, AnAddressRefusedWhileUpIsSetAfterTheLinkWentDown) {
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        links.addVeth("en7", "lan7");
+
+        struct Case {
+            const char* name;
+            bool refusedWhileDown;
+            const char* addressAfter;
+            int refusals;
+        };
+        const Case cases[] = {
+            {"refused while up", false, kWifiMac, 1},
+            {"refused up and down", true, kDockMac, 2},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            links.setAddress("en7", kDockMac);
+            links.setUp("en7", true);
+            int refusals = 0;
+            NetlinkRoute route([&](nl_sock* socket, rtnl_link* original, rtnl_link* change) {
+                const bool up = kernelLink("en7")->up;
+                if (rtnl_link_get_addr(change) && (up || c.refusedWhileDown)) {
+                    ++refusals;
+                    return -NLE_BUSY;
+                }
+                return rtnl_link_change(socket, original, change, 0);
+            });
+            std::string error;
+            const bool set = route.setAddress("en7", {0xa4, 0x83, 0xe7, 0x11, 0x22, 0x33}, &error);
+            EXPECT_EQ(set, !c.refusedWhileDown) << error;
+            EXPECT_EQ(kernelLink("en7")->address, c.addressAfter);
+            EXPECT_TRUE(kernelLink("en7")->up);
+            EXPECT_EQ(refusals, c.refusals);
+        }
     });
 }
 

@@ -65,7 +65,7 @@ TEST_F(MonitorProgram, OwnsItsNameAndQuitsOnRequest) {
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(waitForName());
     EXPECT_TRUE(std::filesystem::exists(
-        root / "Library/Application Support/Moorline/MoorlinePatchMAC/info.txt"))
+        root / "var/lib/moorline/MoorlinePatchMAC/info.txt"))
         << "the sample model database is installed at start";
 
     // The name is taken: a second monitor refuses to run.

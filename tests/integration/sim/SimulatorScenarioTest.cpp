@@ -43,7 +43,7 @@ struct SimRun {
     std::string root;
     bool skipped = false;
 
-    std::string dataDirectory() const { return root + "/Library/Application Support/Moorline"; }
+    std::string dataDirectory() const { return root + "/var/lib/moorline"; }
     Json records() const { return readJson(dataDirectory() + "/Moorline.log"); }
     Json states() const { return readJson(root + "/simulation.json"); }
     Json config() const { return readJson(dataDirectory() + "/config.json"); }
@@ -205,6 +205,61 @@ INSTANTIATE_TEST_SUITE_P(Links, WholeDocking, ::testing::Values(false, true), []
     return info.param ? "NetworkNamespace" : "Simulated";
 });
 
+std::size_t countOf(const Json& records, const std::string& type) {
+    return static_cast<std::size_t>(std::count_if(
+        records.begin(), records.end(), [&](const Json& r) { return field(r, "Type") == type; }));
+}
+
+class AdapterAndMonitorRestarts : public ::testing::TestWithParam<bool> {};
+
+// While docked, the adapter's device is re-created under its name between two ticks (a quick
+// replug, a USB reset), and later the monitor is killed and started again by its unit.
+TEST_P(AdapterAndMonitorRestarts, TheCloneIsAppliedAgainAndACrashLeavesNothingBehind) {
+    const bool netns = GetParam();
+    if (netns && ::geteuid() != 0 && !std::getenv("MOORLINE_REQUIRE_NETNS"))
+        GTEST_SKIP() << "--netns needs root";
+    test::TempDir dir;
+    const SimRun run = simulate(dir,
+                                scenarioWith(kDockAndLink + std::string(R"(,
+                                    {"tick": 6, "event": "adapter-replug"},
+                                    {"tick": 10, "event": "crash"})"),
+                                             "", 12),
+                                netns);
+    if (run.skipped)
+        GTEST_SKIP() << "network namespaces cannot be created here: " << run.result.error;
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.output << run.result.error;
+
+    // Re-created with its own address; the next tick gives it the Wi-Fi address again, and the
+    // clone is verified (and recorded) once more for the new device.
+    EXPECT_EQ(lower(run.at(6, "event")["adapterAddress"]), kAdapterMac);
+    EXPECT_EQ(lower(run.at(6)["adapterAddress"]), kWifiMac) << run.result.output;
+    EXPECT_FALSE(run.at(6)["wifiUp"]);
+    // Cloned records: the first device, the re-created one, the session after the restart.
+    EXPECT_EQ(countOf(run.records(), "Dock MAC address (cloned)"), 3u) << run.result.output;
+
+    // Killed while docked and started again: before any tick, Wi-Fi is up, the adapter has its
+    // own address and the dock is not marked present any more.
+    const Json restarted = run.at(10, "event");
+    EXPECT_TRUE(restarted["wifiUp"]) << run.result.output;
+    EXPECT_EQ(lower(restarted["adapterAddress"]), kAdapterMac);
+    EXPECT_FALSE(restarted["dockExists"]);
+    EXPECT_EQ(restarted["config"]["en0"]["action"], "up") << restarted["config"].dump();
+    EXPECT_EQ(restarted["config"]["en7"]["action"], "original") << restarted["config"].dump();
+    // The dock is still attached: the first tick recognises it and clones again, under the
+    // adapter's own name.
+    const Json docked = run.at(10);
+    EXPECT_TRUE(docked["dockExists"]);
+    EXPECT_FALSE(docked["wifiUp"]);
+    EXPECT_EQ(lower(docked["adapterAddress"]), kWifiMac);
+    EXPECT_NE(docked["session"].get<std::string>().find("-00E04C680001"), std::string::npos)
+        << docked["session"];
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, AdapterAndMonitorRestarts, ::testing::Values(false, true),
+                         [](const auto& info) {
+                             return info.param ? "NetworkNamespace" : "Simulated";
+                         });
+
 // Variations around one docking, each checked on the states the simulator kept.
 struct Variation {
     const char* name;
@@ -286,6 +341,38 @@ INSTANTIATE_TEST_SUITE_P(
                       EXPECT_TRUE(run.last()["dockExists"]);
                       EXPECT_EQ(run.at(11)["records"], run.last()["records"]);
                   }},
+        // The adapter appears in the sixth refresh after the dock's arrival, when the polling
+        // window has closed: the session is still polled, so the link's absence and the undock
+        // are seen.
+        Variation{"SessionStartsOnTheLastRefreshOfThePollingWindow",
+                  scenarioWith(R"({"tick": 2, "event": "dock-plug", "adapter": false},
+                                  {"tick": 7, "event": "adapter-plug"},
+                                  {"tick": 14, "event": "dock-unplug"})",
+                               "", 16),
+                  [](const SimRun& run) {
+                      EXPECT_FALSE(run.at(6)["dockExists"]);
+                      EXPECT_TRUE(run.at(7)["dockExists"]);
+                      EXPECT_FALSE(run.at(7)["wifiUp"]);
+                      // No link for five refreshes: Wi-Fi back up.
+                      EXPECT_TRUE(run.at(11)["wifiUp"]);
+                      const Json after = run.last();
+                      EXPECT_FALSE(after["dockExists"]);
+                      EXPECT_TRUE(after["wifiUp"]);
+                      EXPECT_EQ(after["session"], "");
+                  }},
+        // A resume that rebuilt the adapter took its address: waking applies it again at once.
+        Variation{
+            "WakeAfterAResumeRebuiltTheAdapter",
+            scenarioWith(kDockAndLink + std::string(R"(, {"tick": 8, "event": "sleep"},
+                               {"tick": 8, "event": "adapter-replug"},
+                               {"tick": 8, "event": "wake"})")),
+            [](const SimRun& run) {
+                std::vector<std::string> addresses;
+                for (const Json& state : run.all(8, "event"))
+                    addresses.push_back(lower(state["adapterAddress"]));
+                EXPECT_EQ(addresses, (std::vector<std::string>{kWifiMac, kAdapterMac, kWifiMac}));
+                EXPECT_FALSE(run.at(8, "event")["wifiUp"]);
+            }},
         // Stopped while docked: the machine is left as it is without a dock.
         Variation{
             "TerminationWhileDocked",
@@ -301,6 +388,31 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(run.config()["en7"]["action"], "original");
             }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The dock is attached before the database knows it: polling stops, the update that brings its
+// model polls again, and the session starts without the dock being plugged anew.
+TEST(SimulatorScenario, DatabaseUpdateRecognisesTheDockAlreadyAttached) {
+    test::TempDir dir;
+    dir.writeFile("no-models/info.txt", "2024.01.01\n");
+    const SimRun run =
+        simulate(dir, R"({"models": "no-models", "settings": {"kUserDefaultsKeyIsAppLaunched": true,
+                 "EnableAutoSwitch": true, "EnableMacClone": true}, "ticks": 14,
+                 "events": [{"tick": 2, "event": "dock-plug"}, {"tick": 3, "event": "link-up"},
+                            {"tick": 12, "event": "patch"}]})");
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.output << run.result.error;
+    // The monitor says why it knows no dock.
+    EXPECT_NE(run.result.output.find("no model loaded: it names no model after the date line"),
+              std::string::npos)
+        << run.result.output;
+    EXPECT_EQ(run.at(11)["session"], "");
+    EXPECT_FALSE(run.at(11)["dockExists"]);
+    // One tick to notice, as after an arrival; the next one refreshes and starts the session.
+    const Json docked = run.at(13);
+    EXPECT_EQ(docked["session"], "HV3100A-00E04C680001") << run.result.output;
+    EXPECT_TRUE(docked["dockExists"]);
+    EXPECT_FALSE(docked["wifiUp"]);
+    EXPECT_EQ(lower(docked["adapterAddress"]), kWifiMac);
+}
 
 TEST(SimulatorScenario, RejectsBadScenariosWithTheReason) {
     test::TempDir dir;

@@ -139,7 +139,7 @@ TEST_F(SetupImporterProgram, UnreadableSetupFileStillRewritesAndAnnounces) {
 TEST_F(SetupImporterProgram, UnparsableSettingsAreReplacedByDefaultsBeforeImport) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "the importer only works as root";
-    root_.writeFile("Library/Application Support/Moorline/configuation.plist", "not a plist");
+    root_.writeFile("var/lib/moorline/configuation.plist", "not a plist");
     writeSetup("[val]\nLogEnable=1\n");
     const auto result = run("Moorline_SetupImporter");
     EXPECT_EQ(result.exitStatus, 0);

@@ -45,7 +45,7 @@ std::vector<Notification> ToolsFixture::posts() {
 }
 
 std::string ToolsFixture::settingsPath() const {
-    return root_ / "Library/Application Support/Moorline/configuation.plist";
+    return root_ / "var/lib/moorline/configuation.plist";
 }
 
 std::optional<Json> ToolsFixture::settings() const {

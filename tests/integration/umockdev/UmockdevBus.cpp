@@ -34,6 +34,55 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
     return text;
 }
 
+// A string attribute as the kernel writes it (text and a line end), as bytes so that blanks
+// at its end survive umockdev's text format.
+std::string stringAttribute(const std::string& name, const std::string& text) {
+    if (text.empty())
+        return {};
+    const std::string line = text + "\n";
+    return "H: " + name + "=" + hex(std::vector<std::uint8_t>(line.begin(), line.end())) + "\n";
+}
+
+std::string interfacePath(const UmockdevUsbDevice& device, const UmockdevUsbInterface& interface) {
+    return umockdevSysfsPath(device) + "/" + nameOf(device.bus, device.ports) + ":" +
+           std::to_string(device.configurationValue.value_or(1)) + "." +
+           std::to_string(interface.number);
+}
+
+// The HID device below an interface: "0003:VVVV:PPPP.NNNN", numbered by bus, connection and
+// interface, as the name must be unique on the testbed.
+std::string hidPath(const UmockdevUsbDevice& device, const UmockdevUsbInterface& interface) {
+    auto word = [&](std::size_t offset) {
+        return device.descriptors.size() > offset + 1
+                   ? unsigned(device.descriptors[offset] | device.descriptors[offset + 1] << 8)
+                   : 0u;
+    };
+    char name[32];
+    std::snprintf(name, sizeof name, "0003:%04X:%04X.%04X", word(8), word(10),
+                  (device.bus & 0xFu) << 12 | unsigned{device.devnum} << 4 |
+                      (interface.number & 0xFu));
+    return interfacePath(device, interface) + "/" + name;
+}
+
+std::string interfaceText(const UmockdevUsbDevice& device, const UmockdevUsbInterface& interface) {
+    std::string text;
+    if (!interface.hidDriver.empty()) {
+        text += "P: " + hidPath(device, interface) + "\n";
+        text += "E: SUBSYSTEM=hid\nE: DRIVER=" + interface.hidDriver + "\n";
+        text += "L: driver=../../../../../../../bus/hid/drivers/" + interface.hidDriver + "\n";
+        text += "H: report_descriptor=" + hex(interface.report) + "\n\n";
+    }
+    char numbers[16];
+    std::snprintf(numbers, sizeof numbers, "%02x", unsigned{interface.number});
+    text += "P: " + interfacePath(device, interface) + "\n";
+    text += "E: DEVTYPE=usb_interface\nE: SUBSYSTEM=usb\n";
+    text += std::string("A: bInterfaceNumber=") + numbers + "\n";
+    std::snprintf(numbers, sizeof numbers, "%2u", unsigned{interface.alternate});
+    text += std::string("A: bAlternateSetting=") + numbers + "\n";
+    text += stringAttribute("interface", interface.text);
+    return text + "\n";
+}
+
 } // namespace
 
 std::string umockdevSysfsPath(const UmockdevUsbDevice& device) {
@@ -41,6 +90,16 @@ std::string umockdevSysfsPath(const UmockdevUsbDevice& device) {
     for (std::size_t tier = 1; tier <= device.ports.size(); ++tier)
         path += "/" + nameOf(device.bus, {device.ports.begin(), device.ports.begin() + tier});
     return path;
+}
+
+std::vector<std::string> umockdevChildPaths(const UmockdevUsbDevice& device) {
+    std::vector<std::string> paths;
+    for (const auto& interface : device.interfaces) {
+        if (!interface.hidDriver.empty())
+            paths.push_back(hidPath(device, interface));
+        paths.push_back(interfacePath(device, interface));
+    }
+    return paths;
 }
 
 std::string umockdevDeviceText(const UmockdevUsbDevice& device) {
@@ -54,7 +113,10 @@ std::string umockdevDeviceText(const UmockdevUsbDevice& device) {
         for (std::size_t i = 0; i < device.ports.size(); ++i)
             devpath += (i ? "." : "") + std::to_string(device.ports[i]);
     }
-    std::string text = "P: " + umockdevSysfsPath(device) + "\n";
+    std::string text;
+    for (const auto& interface : device.interfaces)
+        text += interfaceText(device, interface);
+    text += "P: " + umockdevSysfsPath(device) + "\n";
     text += "N: " + node + "\n";
     text += "E: DEVNAME=/dev/" + node + "\n";
     text += "E: DEVTYPE=usb_device\n";
@@ -71,8 +133,10 @@ std::string umockdevDeviceText(const UmockdevUsbDevice& device) {
                 (*device.configurationValue ? std::to_string(*device.configurationValue) : "") +
                 "\n";
     }
-    if (!device.product.empty())
-        text += "A: product=" + device.product + "\n";
+    text += stringAttribute("product", device.product);
+    text += stringAttribute("manufacturer", device.manufacturer);
+    text += stringAttribute("serial", device.serial);
+    text += stringAttribute("configuration", device.configurationText);
     text += "A: removable=" + device.removable + "\n";
     text += "A: power/runtime_status=" + device.runtimeStatus + "\n";
     if (!device.connectType.empty())

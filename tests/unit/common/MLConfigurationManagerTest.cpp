@@ -46,7 +46,7 @@ struct StoreFixture : testing::Test {
     test::TempDir root;
     FakeStandardDirectories directories{root.path()};
     MLPaths paths{directories};
-    std::string dataDir = root / "Library/Application Support/Moorline";
+    std::string dataDir = root / "var/lib/moorline";
     std::string file = dataDir + "/configuation.plist";
 
     Json fileContent() const {
@@ -84,7 +84,7 @@ TEST_F(StoreFixture, MissingUnparsableOrNonDictionaryFilesFallBackToTheDefaults)
     for (const auto& c : cases) {
         fs::remove_all(dataDir);
         if (c.content)
-            root.writeFile("Library/Application Support/Moorline/configuation.plist", *c.content);
+            root.writeFile("var/lib/moorline/configuation.plist", *c.content);
         MLConfigurationManager store(paths, MLConfigurationManager::Variant::Full);
         store.reload();
         EXPECT_EQ(store.configuration(), kDefaults) << c.name;
@@ -152,7 +152,7 @@ TEST_F(StoreFixture, GroupOfChangesIsWrittenAsOneUnit) {
 }
 
 TEST_F(StoreFixture, WithoutADataDirectoryTheStoreKeepsItsStateAndWritesNothing) {
-    const auto blocker = root.writeFile("Library/Application Support/Moorline", "plain file");
+    const auto blocker = root.writeFile("var/lib/moorline", "plain file");
     MLConfigurationManager store(paths, MLConfigurationManager::Variant::Full);
     store.reload();
     EXPECT_TRUE(store.configuration().is_null());
@@ -168,7 +168,7 @@ TEST_F(StoreFixture, FirstCreationGivesTheSharedRightsAndFollowsNoLinks) {
     const auto outside = root.writeFile("outside/secret", "keep");
     ::chmod(outside.c_str(), 0600);
     fs::create_directories(dataDir + "/MoorlinePatchMAC");
-    root.writeFile("Library/Application Support/Moorline/MoorlinePatchMAC/info.txt", "2024.01.01");
+    root.writeFile("var/lib/moorline/MoorlinePatchMAC/info.txt", "2024.01.01");
     fs::create_symlink(outside, dataDir + "/link");
 
     MLConfigurationManager store(paths, MLConfigurationManager::Variant::Full);

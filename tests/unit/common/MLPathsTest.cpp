@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace moorline;
 namespace fs = std::filesystem;
@@ -24,29 +25,27 @@ struct PathsFixture : testing::Test {
 
 TEST_F(PathsFixture, LayoutTable) {
     using Accessor = std::function<std::optional<std::string>()>;
-    const std::string support = "/Library/Application Support/Moorline";
+    const std::string data = "/var/lib/moorline";
     const std::vector<std::pair<Accessor, std::string>> table = {
-        {[&] { return paths.applicationDirectory(); }, "/Applications"},
-        {[&] { return paths.applicationExcutable(); }, "/Applications/Moorline.app"},
-        {[&] { return paths.processExecutable(); },
-         "/Applications/Moorline.app/Contents/Library/LoginItems/Moorline_Process"},
-        {[&] { return paths.uninstallerDirectory(); }, "/Applications/Utilities"},
-        {[&] { return paths.uninstallerExcutable(); },
-         "/Applications/Utilities/Moorline_Uninstaller.app"},
-        {[&] { return paths.uninstallScriptExcutable(); },
-         "/Applications/Utilities/Moorline_Uninstaller.app/Contents/Resources/uninstall.command"},
-        {[&] { return paths.launchDaemonsDirectory(); }, "/Library/LaunchDaemons"},
+        {[&] { return paths.applicationDirectory(); }, "/usr/bin"},
+        {[&] { return paths.applicationExcutable(); }, "/usr/bin/Moorline"},
+        {[&] { return paths.processExecutable(); }, "/usr/libexec/moorline/Moorline_Process"},
+        {[&] { return paths.uninstallerDirectory(); }, "/usr/bin"},
+        {[&] { return paths.uninstallerExcutable(); }, "/usr/bin/Moorline_Uninstaller"},
+        {[&] { return paths.uninstallScriptExcutable(); }, "/usr/libexec/moorline/uninstall"},
+        {[&] { return paths.launchDaemonsDirectory(); }, "/lib/systemd/system"},
         {[&] { return paths.processPlistFile(); },
-         "/Library/LaunchDaemons/com.varnholt.process.moorline.plist"},
-        {[&] { return paths.launchAgentsDirectory(); }, "/Library/LaunchAgents"},
+         "/lib/systemd/system/com.varnholt.process.moorline.service"},
+        {[&] { return paths.launchAgentsDirectory(); }, "/etc/xdg/autostart"},
         {[&] { return paths.applicationPlistFile(); },
-         "/Library/LaunchAgents/com.varnholt.Moorline.plist"},
-        {[&] { return paths.configDirectory(); }, support},
-        {[&] { return paths.configurationFile(); }, support + "/configuation.plist"},
-        {[&] { return paths.configFile(); }, support + "/config.json"},
-        {[&] { return paths.logFile(); }, support + "/Moorline.log"},
-        {[&] { return paths.modelDirectory(); }, support + "/MoorlinePatchMAC"},
-        {[&] { return paths.modelInfoPath(); }, support + "/MoorlinePatchMAC/info.txt"},
+         "/etc/xdg/autostart/com.varnholt.Moorline.desktop"},
+        {[&] { return paths.configDirectory(); }, data},
+        {[&] { return paths.configurationFile(); }, data + "/configuation.plist"},
+        {[&] { return paths.configFile(); }, data + "/config.json"},
+        {[&] { return paths.logFile(); }, data + "/Moorline.log"},
+        {[&] { return paths.modelDirectory(); }, data + "/MoorlinePatchMAC"},
+        {[&] { return paths.modelInfoPath(); }, data + "/MoorlinePatchMAC/info.txt"},
+        {[&] { return paths.userDataDirectory(); }, "/home/user/.local/share/moorline"},
         {[&] { return paths.resolve("/tmp/setup.ini"); }, "/tmp/setup.ini"},
     };
     for (const auto& [accessor, expected] : table)
@@ -54,24 +53,24 @@ TEST_F(PathsFixture, LayoutTable) {
 }
 
 TEST_F(PathsFixture, ManagedDirectoriesAreCreatedWithTheirParentsOthersNever) {
-    EXPECT_EQ(paths.configurationFile(),
-              under("/Library/Application Support/Moorline/configuation.plist"));
-    EXPECT_TRUE(fs::is_directory(under("/Library/Application Support/Moorline")));
-    EXPECT_FALSE(fs::exists(under("/Library/Application Support/Moorline/configuation.plist")));
+    EXPECT_EQ(paths.configurationFile(), under("/var/lib/moorline/configuation.plist"));
+    EXPECT_TRUE(fs::is_directory(under("/var/lib/moorline")));
+    EXPECT_FALSE(fs::exists(under("/var/lib/moorline/configuation.plist")));
 
     paths.modelInfoPath();
-    EXPECT_TRUE(fs::is_directory(under("/Library/Application Support/Moorline/MoorlinePatchMAC")));
+    EXPECT_TRUE(fs::is_directory(under("/var/lib/moorline/MoorlinePatchMAC")));
 
     paths.applicationPlistFile();
-    EXPECT_FALSE(fs::exists(under("/Library/LaunchAgents")));
+    paths.userDataDirectory();
+    EXPECT_FALSE(fs::exists(under("/etc")));
+    EXPECT_FALSE(fs::exists(under("/home")));
     paths.processPlistFile();
-    EXPECT_TRUE(fs::is_directory(under("/Library/LaunchDaemons")));
-    EXPECT_FALSE(fs::exists(under("/Applications")));
+    EXPECT_TRUE(fs::is_directory(under("/lib/systemd/system")));
+    EXPECT_FALSE(fs::exists(under("/usr")));
 }
 
 TEST_F(PathsFixture, PlainFileBlockingTheDataDirectoryYieldsNoPathAndIsLeftAlone) {
-    const std::string blocker =
-        root.writeFile("Library/Application Support/Moorline", "not a directory");
+    const std::string blocker = root.writeFile("var/lib/moorline", "not a directory");
     EXPECT_EQ(paths.configDirectory(), std::nullopt);
     EXPECT_EQ(paths.configurationFile(), std::nullopt);
     EXPECT_EQ(paths.configFile(), std::nullopt);
@@ -88,11 +87,10 @@ TEST_F(PathsFixture, PlainFileBlockingTheDataDirectoryYieldsNoPathAndIsLeftAlone
 TEST_F(PathsFixture, FlagOffReturnsPathsAndCreatesNothing) {
     paths.setCreateDirIfNotExist(false);
     EXPECT_FALSE(paths.createDirIfNotExist());
-    EXPECT_EQ(paths.configDirectory(), under("/Library/Application Support/Moorline"));
-    EXPECT_EQ(paths.modelInfoPath(),
-              under("/Library/Application Support/Moorline/MoorlinePatchMAC/info.txt"));
+    EXPECT_EQ(paths.configDirectory(), under("/var/lib/moorline"));
+    EXPECT_EQ(paths.modelInfoPath(), under("/var/lib/moorline/MoorlinePatchMAC/info.txt"));
     EXPECT_EQ(paths.processPlistFile(),
-              under("/Library/LaunchDaemons/com.varnholt.process.moorline.plist"));
+              under("/lib/systemd/system/com.varnholt.process.moorline.service"));
     EXPECT_TRUE(fs::is_empty(root.path()));
 }
 
@@ -107,37 +105,80 @@ TEST(MLPaths, CreateDirIfNecessary) {
     EXPECT_TRUE(fs::is_regular_file(file));
 }
 
-TEST(LinuxStandardDirectories, RootFromEnvironmentAndUserDirectoryInTheHome) {
+namespace {
+
+// Sets or unsets environment variables for one scope and restores them afterwards.
+class ScopedEnvironment {
+public:
+    void set(const char* name, const char* value) {
+        if (!saved_.count(name)) {
+            const char* old = std::getenv(name);
+            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+        }
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnvironment() {
+        for (const auto& [name, value] : saved_)
+            value ? ::setenv(name.c_str(), value->c_str(), 1) : ::unsetenv(name.c_str());
+    }
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+} // namespace
+
+TEST(LinuxStandardDirectories, LayoutFromTheEnvironment) {
     struct Case {
         const char* root; // nullptr: unset
-        std::string applications, resolved;
+        const char* xdgDataHome;
+        std::string data, userData, resolved;
     } cases[] = {
-        {nullptr, "/Applications", "/tmp/setup.ini"},
-        {"", "/Applications", "/tmp/setup.ini"},
-        {"/", "/Applications", "/tmp/setup.ini"},
-        {"/srv/moor/", "/srv/moor/Applications", "/srv/moor/tmp/setup.ini"},
+        {nullptr, nullptr, "/var/lib/moorline", "/home/ada/.local/share", "/tmp/setup.ini"},
+        {"", "/xdg", "/var/lib/moorline", "/xdg", "/tmp/setup.ini"},
+        {"/", "relative/ignored", "/var/lib/moorline", "/home/ada/.local/share", "/tmp/setup.ini"},
+        {"/srv/moor/", "/xdg/", "/srv/moor/var/lib/moorline", "/srv/moor/xdg",
+         "/srv/moor/tmp/setup.ini"},
     };
-    const char* saved = std::getenv("MOORLINE_ROOT");
-    const std::string savedRoot = saved ? saved : "";
     for (const auto& c : cases) {
-        if (c.root)
-            ::setenv("MOORLINE_ROOT", c.root, 1);
-        else
-            ::unsetenv("MOORLINE_ROOT");
+        ScopedEnvironment environment;
+        environment.set("HOME", "/home/ada/");
+        environment.set("MOORLINE_ROOT", c.root);
+        environment.set("XDG_DATA_HOME", c.xdgDataHome);
         const auto dirs = LinuxStandardDirectories::fromEnvironment();
-        EXPECT_EQ(dirs.applicationsDirectory(), c.applications) << (c.root ? c.root : "unset");
-        EXPECT_EQ(dirs.resolve("/tmp/setup.ini"), c.resolved);
+        const std::string label = c.root ? c.root : "unset";
+        EXPECT_EQ(dirs.dataDirectory(), c.data) << label;
+        EXPECT_EQ(dirs.userDataDirectory(), c.userData) << label;
+        EXPECT_EQ(dirs.resolve("/tmp/setup.ini"), c.resolved) << label;
     }
-    if (saved)
-        ::setenv("MOORLINE_ROOT", savedRoot.c_str(), 1);
-    else
-        ::unsetenv("MOORLINE_ROOT");
+}
 
-    const LinuxStandardDirectories rooted("/srv/moor", "/home/ada");
-    EXPECT_EQ(rooted.libraryDirectory(), "/srv/moor/Library");
-    EXPECT_EQ(rooted.applicationSupportDirectory(), "/srv/moor/Library/Application Support");
-    EXPECT_EQ(rooted.userApplicationSupportDirectory(),
-              "/srv/moor/home/ada/Library/Application Support");
-    EXPECT_EQ(LinuxStandardDirectories("/", "/home/ada/").userApplicationSupportDirectory(),
-              "/home/ada/Library/Application Support");
+TEST(LinuxStandardDirectories, ProgramsAndUnitsFollowThePrefix) {
+    struct Case {
+        std::string prefix, programs, helpers, units;
+    } cases[] = {
+        {"/usr", "/r/usr/bin", "/r/usr/libexec/moorline", "/r/lib/systemd/system"},
+        {"/usr/local/", "/r/usr/local/bin", "/r/usr/local/libexec/moorline",
+         "/r/usr/local/lib/systemd/system"},
+        {"/opt/moorline", "/r/opt/moorline/bin", "/r/opt/moorline/libexec/moorline",
+         "/r/opt/moorline/lib/systemd/system"},
+    };
+    for (const auto& c : cases) {
+        const LinuxStandardDirectories dirs("/r", "/home/ada/.local/share", c.prefix);
+        EXPECT_EQ(dirs.programDirectory(), c.programs) << c.prefix;
+        EXPECT_EQ(dirs.helperProgramDirectory(), c.helpers) << c.prefix;
+        EXPECT_EQ(dirs.systemUnitDirectory(), c.units) << c.prefix;
+        EXPECT_EQ(dirs.autostartDirectory(), "/r/etc/xdg/autostart") << c.prefix;
+    }
+}
+
+TEST(LinuxStandardDirectories, ResourcesTravelWithTheProgramNotTheRoot) {
+    // The test executable lives in build/tests; the build's resources in build/share/moorline.
+    const LinuxStandardDirectories dirs("/nonexistent-root", "/home/ada/.local/share");
+    const std::string resources = dirs.resourceDirectory();
+    ASSERT_FALSE(resources.empty());
+    EXPECT_TRUE(fs::is_regular_file(fs::path(resources) / "USBVendors.txt")) << resources;
 }

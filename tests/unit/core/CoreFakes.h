@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/DistributedNotificationCenter.h"
 #include "platform/UsbHost.h"
 
 #include <algorithm>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -47,34 +45,6 @@ public:
 private:
     mutable std::mutex mutex_;
     std::vector<UsbDeviceListener*> listeners_;
-};
-
-// In-memory cross-program notifications: posts reach every observer of the name at once.
-class FakeDistributedCenter : public DistributedNotificationCenter {
-public:
-    void post(const std::string& name, const std::optional<std::string>& object,
-              const UserInfo& userInfo) override {
-        Notification note{name, {}, userInfo};
-        if (object) {
-            note.object = *object;
-        }
-        auto observers = observers_;
-        for (auto& [token, entry] : observers) {
-            if (entry.first == name) {
-                entry.second(note);
-            }
-        }
-    }
-    Token addObserver(const std::string& name, Handler handler) override {
-        observers_.emplace(next_, std::make_pair(name, std::move(handler)));
-        return next_++;
-    }
-    void removeObserver(Token token) override { observers_.erase(token); }
-    size_t observerCount() const { return observers_.size(); }
-
-private:
-    std::map<Token, std::pair<std::string, Handler>> observers_;
-    Token next_ = 1;
 };
 
 } // namespace moorline::test

@@ -9,6 +9,7 @@
 #include "monitor/core/MLUserManager.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeConsoleUsers.h"
+#include "platform/fake/FakeDistributedNotificationCenter.h"
 #include "platform/fake/FakeServiceManager.h"
 #include "platform/fake/FakeStandardDirectories.h"
 #include "tests/support/TempDir.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 namespace moorline {
@@ -66,9 +68,13 @@ protected:
             dock->observe(kMLNotificationNameRefreshing, record("network"));
             dock->observe(kMLNotificationNameRefreshing, [this](const Notification& note) {
                 record("dock")(note);
+                if (dockedFromTick && tickNow() >= *dockedFromTick) {
+                    docked = true;
+                }
                 if (!docked) {
                     detector.setPollingCount(detector.pollingCount() + 1);
                 }
+                detector.setDockSession(docked);
             });
             return dock;
         };
@@ -144,7 +150,7 @@ protected:
     MLPaths paths{directories};
     MLConfigurationManager settings{paths, MLConfigurationManager::Variant::Full};
     NotificationCenter center;
-    test::FakeDistributedCenter distributed;
+    FakeDistributedNotificationCenter distributed;
     FakeServiceManager services;
     test::FakeUsbHost usb;
     MLUSBDetector detector;
@@ -155,6 +161,7 @@ protected:
     FakeComponent recorder{center};
 
     bool docked = false;
+    std::optional<int> dockedFromTick; // a session starts in the refresh of this tick
     std::vector<std::string> steps;
     std::vector<Post> posts;
     std::vector<bool> userKnownWhenRecorderWrites;
@@ -218,6 +225,23 @@ TEST_F(MLProcessTest, PollsForAsLongAsTheDockSessionLastsAndSixTicksAfter) {
     docked = false;
     runTo(30);
     EXPECT_EQ(pollingTicks(), range(1, 26));
+}
+
+// The session starts in the sixth refresh after start, when the count read before that refresh
+// has already closed the window: polling must still go on for the whole session.
+TEST_F(MLProcessTest, ASessionStartingInTheLastRefreshOfTheWindowIsPolledThroughout) {
+    dockedFromTick = 6;
+    process.start();
+    runTo(20);
+    EXPECT_EQ(pollingTicks(), range(1, 20));
+    EXPECT_TRUE(process.keepDoing());
+
+    // Undocked: the count had long reached 5, so polling stops after the refresh that saw it.
+    clock.advance(500ms);
+    dockedFromTick.reset();
+    docked = false;
+    runTo(30);
+    EXPECT_EQ(pollingTicks(), range(1, 21));
 }
 
 TEST_F(MLProcessTest, GateFollowsTheTrayApplicationOneTickLate) {
@@ -284,14 +308,23 @@ TEST_F(MLProcessTest, TickNumbersComeFromTheWholeRangeBelowTheMaximum) {
     }
 }
 
-TEST_F(MLProcessTest, ExitRequestUnloadsTheMonitorsOwnJob) {
+TEST_F(MLProcessTest, ExitRequestFromAnAdministratorUnloadsTheMonitorsOwnJob) {
     process.start();
-    distributed.post(kMLNotificationNameWillNeedExit, std::string("anyone"), {{"key", true}});
-    distributed.post(kMLNotificationNameWillNeedExit, std::nullopt, {});
+    distributed.administrators = {0, 1000}; // root and a member of the group moorline
+    distributed.postAs(1000, kMLNotificationNameWillNeedExit, std::string("anyone"),
+                       {{"key", true}});
+    distributed.postAs(0, kMLNotificationNameWillNeedExit, std::nullopt, {});
     EXPECT_EQ(services.unloaded(),
               (std::vector<std::string>{*paths.processPlistFile(), *paths.processPlistFile()}));
-    EXPECT_NE(services.unloaded().front().find("LaunchDaemons/com.varnholt.process.moorline.plist"),
+    EXPECT_NE(services.unloaded().front().find("lib/systemd/system/com.varnholt.process.moorline.service"),
               std::string::npos);
+}
+
+TEST_F(MLProcessTest, ExitRequestFromAnyOtherUserIsIgnored) {
+    process.start();
+    distributed.postAs(1001, kMLNotificationNameWillNeedExit);
+    EXPECT_TRUE(services.unloaded().empty());
+    EXPECT_EQ(distributed.refusedPosters, std::vector<std::uint32_t>{1001});
 }
 
 TEST(MLProcessLifetimeTest, DetachesFromTheHostAndTheBusWhenDestroyed) {
@@ -300,7 +333,7 @@ TEST(MLProcessLifetimeTest, DetachesFromTheHostAndTheBusWhenDestroyed) {
     MLPaths paths{directories};
     MLConfigurationManager settings{paths, MLConfigurationManager::Variant::Full};
     NotificationCenter center;
-    test::FakeDistributedCenter distributed;
+    FakeDistributedNotificationCenter distributed;
     FakeServiceManager services;
     test::FakeUsbHost usb;
     MLUSBDetector detector;

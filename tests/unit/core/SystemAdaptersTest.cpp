@@ -19,14 +19,16 @@ TEST(SystemdServiceManagerTest, UnitAndManagerFromThePropertyList) {
         Args arguments;
     };
     const Case cases[] = {
-        {"/Library/LaunchDaemons/com.varnholt.process.moorline.plist",
-         {"disable", "--now", "com.varnholt.process.moorline.service"}},
-        {"/root/x/Library/LaunchAgents/com.varnholt.Moorline.plist",
-         {"--user", "disable", "--now", "com.varnholt.Moorline.service"}},
-        {"/Library/LaunchDaemons/job", {"disable", "--now", "job.service"}},
+        // Stopped, never disabled: the job starts again at the next boot or login. The stop is
+        // queued, so a job that stops itself is not held until it is killed.
+        {"/etc/xdg/autostart/com.varnholt.Moorline.desktop",
+         {"--user", "--no-block", "stop", "com.varnholt.Moorline.service"}},
+        {"/lib/systemd/system/com.varnholt.process.moorline.service",
+         {"--no-block", "stop", "com.varnholt.process.moorline.service"}},
+        {"/lib/systemd/system/job", {"--no-block", "stop", "job.service"}},
         // Nothing that systemctl would read as an option or that names no unit.
-        {"/Library/LaunchDaemons/--global.plist", {}},
-        {"/Library/LaunchDaemons/.plist", {}},
+        {"/lib/systemd/system/--global.service", {}},
+        {"/lib/systemd/system/.service", {}},
         {"", {}},
     };
     for (const auto& c : cases) {
@@ -43,12 +45,12 @@ TEST(SystemdServiceManagerTest, RunsSystemctlWithoutAShellAndWaits) {
 
     SystemdServiceManager manager(tool);
     // A name with shell syntax must arrive as one plain argument.
-    manager.unload(dir / "LaunchDaemons/a;touch pwned.plist");
+    manager.unload(dir / "system/a;touch pwned.service");
 
     std::ifstream in(record);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "disable\n--now\na;touch pwned.service\n");
+    EXPECT_EQ(text.str(), "--no-block\nstop\na;touch pwned.service\n");
 }
 
 TEST(LoginConsoleUsersTest, ListingReadsBackAsTheConsoleUser) {

@@ -1,6 +1,7 @@
 #include "DockTestSupport.h"
 #include "common/Interface.h"
 #include "common/PropertyList.h"
+#include "monitor/dock/MLModelExporter.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
 
@@ -38,12 +39,35 @@ MLBusDeviceList dockBus() {
     };
 }
 
-Json dockRoots() {
+// The dock of dockBus() plugged elsewhere: its own hubs at the port path given (one port per
+// hub tier from the root port on) instead of on root port 4; the laptop's devices stay.
+MLBusDeviceList dockAt(const std::vector<std::uint32_t>& path) {
+    MLBusDeviceList bus;
+    for (const auto& device : dockBus()) {
+        const std::uint32_t location = device->location();
+        if (((location >> 20) & 0xF) != 4) {
+            bus.push_back(device);
+            continue;
+        }
+        std::uint32_t moved = location & 0xFF000000u;
+        for (size_t tier = 0; tier < path.size(); ++tier)
+            moved |= path[tier] << (20 - 4 * tier);
+        moved |= (location & 0x000FFFFFu) >> (4 * (path.size() - 1));
+        bus.push_back(busDevice(device->vendor(), device->product(), moved));
+    }
+    return bus;
+}
+
+// The dock's model with the port the Ethernet adapter must be on inside the dock, and the port
+// written on both roots (none: any port).
+Json dockRoots(const char* ethernetPort = "2", const char* rootPort = nullptr) {
     return Json::array(
         {node("0x045e", "0x0900",
-              {node("0x045e", "0x07c6", nullptr, "2"), node("0x045e", "0x0902")}),
+              {node("0x045e", "0x07c6", nullptr, ethernetPort), node("0x045e", "0x0902")},
+              rootPort),
          node("0x045e", "0x0901",
-              {node("0x045e", "0x0904"), node("0x045e", "0x0903"), node("0x045e", "0x0905")})});
+              {node("0x045e", "0x0904"), node("0x045e", "0x0903"), node("0x045e", "0x0905")},
+              rootPort)});
 }
 
 TEST(MLVarnholtDockManager, FlattensInPreOrderWithSiblingParentAndChildPositions) {
@@ -179,6 +203,63 @@ TEST(MLVarnholtDockManager, PortNumbersAndVariantsDecideWhichEntryMatches) {
     EXPECT_EQ(station->devices().size(), 2u);
 }
 
+// A model's roots match wherever the dock hangs; below them, parents and the ports the model
+// names still decide.
+TEST(MLVarnholtDockManager, RootsMatchAtAnyDepthWhileTheDocksOwnTreeMustFit) {
+    auto ethernetBesideTheDock = dockAt({2, 3});
+    for (auto& device : ethernetBesideTheDock) {
+        if (device->product() == 0x07c6)
+            device = busDevice(0x045e, 0x07c6, 0x02240000); // on the hub in front of the dock
+    }
+    const struct {
+        const char* name;
+        MLBusDeviceList bus;
+        Json roots;
+        bool recognised;
+    } cases[] = {
+        {"root port 4", dockAt({4}), dockRoots(), true},
+        {"root port 2", dockAt({2}), dockRoots(), true},
+        {"behind one hub", dockAt({2, 3}), dockRoots(), true},
+        {"behind two hubs", dockAt({2, 3, 1}), dockRoots(), true},
+        {"a child outside the dock's hub", ethernetBesideTheDock, dockRoots(), false},
+        {"a child on another port of the dock", dockAt({2, 3}), dockRoots("3"), false},
+        // A root port written into a model is kept: it is the port on whatever hub is in front.
+        {"root port written, same port", dockAt({4}), dockRoots("2", "4"), true},
+        {"root port written, other port", dockAt({2}), dockRoots("2", "4"), false},
+        {"root port written, behind a hub", dockAt({2, 4}), dockRoots("2", "4"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto station = MLVarnholtDockManager::dockContainsInDevices(
+            c.bus, entriesOf(model("Dock", Json::array({c.roots}))));
+        EXPECT_EQ(station != nullptr, c.recognised);
+        EXPECT_EQ(station ? station->devices().size() : 0u, c.recognised ? 7u : 0u);
+    }
+}
+
+TEST(MLModelExporter, ExportsTheDockWhereverItHangsWithPortsOnlyBelowTheRoots) {
+    const auto behindHub = dockAt({2, 3});
+    std::string error;
+    const auto exported =
+        MLModelExporter::modelWithName("Exported", behindHub, {0x02230000, 0x01230000}, &error);
+    ASSERT_TRUE(exported.has_value()) << error;
+    const Json& roots = (*exported)["UsbTree"][0]["UsbTree"];
+    ASSERT_EQ(roots.size(), 2u);
+    for (const auto& root : roots) {
+        EXPECT_FALSE(root.contains("PortNumber")) << root.dump();
+        for (const auto& child : root["Subdevice"])
+            EXPECT_TRUE(child.contains("PortNumber")) << child.dump();
+    }
+    const auto entries = entriesOf(*exported);
+    for (const auto& plugged : {dockAt({4}), dockAt({2}), behindHub, dockAt({1, 2, 3})}) {
+        const auto station = MLVarnholtDockManager::dockContainsInDevices(plugged, entries);
+        ASSERT_NE(station, nullptr);
+        EXPECT_EQ(station->devices().size(), 7u);
+    }
+    EXPECT_FALSE(MLModelExporter::modelWithName("X", behindHub, {0x02240000}, &error));
+    EXPECT_EQ(error, "no device at location 0x02240000");
+}
+
 TEST(MLVarnholtDockManager, ThunderboltDocksAreMatchedBelowTheirFirstNode) {
     // The controller node is not on the USB bus; its three children hang off root ports.
     const Json tb = Json::array(
@@ -276,6 +357,78 @@ TEST_F(ModelDirectoryTest, LoadsTheModelsTheIndexNamesInItsOrder) {
           "2024.05.01\r\nB\r\n\nMissing\nBroken\n../" + dir_.filename().string() + "/secret\nA");
     MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(dir_.string()));
     EXPECT_EQ(modelNames(manager), (std::vector<std::string>{"Binary", "Binary", "Xml"}));
+}
+
+// The index is read by the same rules whatever its slips; each line that names no readable
+// model, and an index that yields none, is reported once, naming the file and the reason.
+TEST_F(ModelDirectoryTest, IndexSlipsAreReportedOneLineEach) {
+    writeXml("HV2200", model("HV2200", Json::array({dockRoots()})));
+    writeXml("HV3100A", model("HV3100A", Json::array({dockRoots()})));
+    write("Broken.plist", "<?xml version=\"1.0\"?><plist><dict><key>");
+    writeXml("NoTree", Json{{"ModelName", "NoTree"}});
+    using Lines = std::vector<std::string>;
+    const std::string dateMissing = "is not a date (yyyy.MM.dd): the first line holds the "
+                                    "database's date, so it names no model (is the date line "
+                                    "missing?)";
+    const std::string noneAfterDate = "no model loaded: it names no model after the date line";
+    const struct {
+        const char* name;
+        std::optional<std::string> index;
+        Lines loaded;
+        Lines reports; // each the start of one line after "Model index <path>: "
+    } cases[] = {
+        {"sound, CR LF line ends",
+         "2024.06.01\r\nHV2200\r\nHV3100A\r\n",
+         {"HV2200", "HV3100A"},
+         {}},
+        {"CR alone ends the lines",
+         "2024.06.01\rHV2200\rHV3100A\r",
+         {},
+         {"no model loaded: its lines end in \"\\r\" alone; lines must end in \"\\n\""}},
+        {"a name with \".plist\"",
+         "2024.06.01\nHV2200.plist\nHV3100A\n",
+         {"HV3100A"},
+         {"line 2 \"HV2200.plist\": there is no file \"HV2200.plist.plist\"; names are written "
+          "without \".plist\""}},
+        {"every name with \".plist\"",
+         "2024.06.01\nHV2200.plist\nHV3100A.plist",
+         {},
+         {"line 2 \"HV2200.plist\": there is no file", "line 3 \"HV3100A.plist\": there is no file",
+          "no model loaded: none of its lines names a readable model"}},
+        {"date line missing",
+         "HV2200\nHV3100A\n",
+         {"HV3100A"},
+         {"line 1 \"HV2200\" " + dateMissing}},
+        {"date line missing, one model",
+         "HV2200\n",
+         {},
+         {"line 1 \"HV2200\" " + dateMissing, noneAfterDate}},
+        {"only the date line", "2024.06.01\n", {}, {noneAfterDate}},
+        {"no index", std::nullopt, {}, {"does not exist; no model loaded"}},
+        {"files that give no model",
+         "2024.6.1\nBroken\n\nNoTree\n../x\n\x1b[2JMissing\nHV2200",
+         {"HV2200"},
+         {"line 2 \"Broken\": \"Broken.plist\" is not a property list (",
+          "line 4 \"NoTree\": \"NoTree.plist\" has no \"UsbTree\" array",
+          "line 5 \"../x\": not a model name",
+          "line 6 \"?[2JMissing\": there is no file \"?[2JMissing.plist\""}},
+    };
+    const std::string prefix = "Model index " + (dir_ / "info.txt").string() + ": ";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.index)
+            write("info.txt", *c.index);
+        else
+            fs::remove(dir_ / "info.txt");
+        Lines reports;
+        const MLVarnholtDockManager manager(
+            MLVarnholtDockManager::locatorForDirectory(dir_.string()),
+            [&reports](const std::string& line) { reports.push_back(line); });
+        EXPECT_EQ(modelNames(manager), c.loaded);
+        ASSERT_EQ(reports.size(), c.reports.size()) << ::testing::PrintToString(reports);
+        for (size_t i = 0; i < reports.size(); ++i)
+            EXPECT_EQ(reports[i].rfind(prefix + c.reports[i], 0), 0u) << reports[i];
+    }
 }
 
 TEST_F(ModelDirectoryTest, ReloadReplacesTheListAsAWhole) {

@@ -87,6 +87,32 @@ TEST_F(MLLogRecorderTest, NumbersNeverGoBackAfterTheFileWasEmptied) {
     EXPECT_EQ(pks(), std::vector<std::string>{"3"});
 }
 
+// A new record never takes a number that an element still in the file holds, whatever numbers
+// the file carries; the file stays an array of records with "PK" texts.
+TEST_F(MLLogRecorderTest, NewNumbersAreNeverHeldByAnElementOfTheFile) {
+    struct Case {
+        const char* content;
+        std::vector<std::string> pksAfter;
+    } cases[] = {
+        // Absurd numbers: the three new records do not all get the largest one.
+        {R"([{"PK": "1"}, {"PK": "9223372036854775806"}])",
+         {"1", "9223372036854775806", "9223372036854775807", "0", "2"}},
+        {R"([{"PK": "0"}, {"PK": "99999999999999999999"}])",
+         {"0", "99999999999999999999", "1", "2", "3"}},
+        // Out of order: the numbers after the last element are taken already.
+        {R"([{"PK": "5"}, {"PK": "3"}, {"PK": "4"}])", {"5", "3", "4", "6", "7", "8"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.content);
+        MLLogRecorder recorder(
+            file_, [] { return true; }, center_);
+        writeFile(c.content);
+        recorder.queueItems(std::vector{record("a"), record("b"), record("c")});
+        recorder.write();
+        EXPECT_EQ(pks(), c.pksAfter);
+    }
+}
+
 TEST_F(MLLogRecorderTest, UploadOffDiscardsQueuedRecordsAndEmptiesTheFile) {
     writeFile(R"([{"PK": "5"}])");
     upload_ = false;
@@ -113,7 +139,8 @@ TEST_F(MLLogRecorderTest, FilesOfTheWrongShapeAreReplacedOrReadAsFarAsTheyGo) {
         {"not json at all", {"0"}}, // unreadable: treated as empty
         {R"([1, "x", {"PK": 5}])", {"?", "?", "5", "6"}},
         {R"([{"PK": 5}, "junk"])", {"5", "?", "1"}}, // an element without "PK" counts as 0
-        {R"([{"PK": "9223372036854775807"}])", {"9223372036854775807", "9223372036854775807"}},
+        // Past the largest number, numbering goes on from the lowest free one.
+        {R"([{"PK": "9223372036854775807"}])", {"9223372036854775807", "0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace moorline {
@@ -356,6 +357,129 @@ TEST_F(InterfaceControllerTest, VanishedInterfaceDuringApplyIsReportedOncePerEnt
     EXPECT_EQ(lines.size(), 1u); // ether, down and up all failed: one line
     EXPECT_EQ(tools.operations().size(), 4u);
 }
+
+// --- What was applied no longer holds -----------------------------------------------------
+
+// The adapter's device is re-created under its name between two refreshes: a new record, and
+// the clone is applied to the new device although the configuration did not change.
+TEST_F(InterfaceControllerTest, ARecreatedInterfaceIsNewAndGetsTheConfigurationAgain) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    const auto record = controller.interfaces()[0];
+
+    addDock(); // re-created: a new device, with its own address again
+    tools.clearOperations();
+    refresh();
+    ASSERT_EQ(dockNames(), Strings{"en7"});
+    EXPECT_NE(controller.interfaces()[0], record);
+    EXPECT_TRUE(controller.interfaces()[0]->hasOriginalMac());
+    controller.updateConfiguration(true, true, true);
+    EXPECT_EQ(tools.operations(),
+              (Strings{"en0 down", std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"}));
+    EXPECT_EQ(tools.currentAddress("en7"), kWifiMac);
+
+    // The same device from then on: nothing more.
+    tools.clearOperations();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    EXPECT_TRUE(tools.operations().empty());
+}
+
+TEST_F(InterfaceControllerTest, InvalidatedConfigurationIsAppliedAgainOnce) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.invalidate(); // nothing applied yet: nothing to redo
+    EXPECT_FALSE(controller.lastStateHolds());
+    controller.updateConfiguration(true, true, true);
+    EXPECT_TRUE(controller.lastStateHolds());
+
+    tools.clearOperations();
+    controller.invalidate();
+    controller.updateConfiguration(true, true, true);
+    controller.updateConfiguration(true, true, true);
+    EXPECT_EQ(tools.operations(),
+              (Strings{"en0 down", std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"}));
+}
+
+// --- Start after a run that did not restore the network -----------------------------------
+
+struct RestoreCase {
+    const char* label;
+    std::string recorded; // "config.json" as the earlier run left it; empty: no file
+    std::string carried;  // the address en7 carries; empty: no en7
+    Strings operations;   // what the restore runs
+    Json configAfter;     // null: the file is left as it was
+};
+
+class RestoreTest : public InterfaceControllerTest,
+                    public ::testing::WithParamInterface<RestoreCase> {};
+
+TEST_P(RestoreTest, UndoesOnlyWhatTheEarlierRunLeftApplied) {
+    const auto& c = GetParam();
+    addWifi();
+    if (!c.carried.empty()) {
+        addDock();
+        tools.setAddress("en7", c.carried, nullptr);
+        tools.clearOperations();
+    }
+    if (!c.recorded.empty())
+        std::ofstream(*paths.configFile()) << c.recorded;
+
+    EXPECT_EQ(controller.restoreRecordedConfiguration(), !c.operations.empty());
+    EXPECT_EQ(tools.operations(), c.operations);
+    if (c.configAfter.is_null()) {
+        std::ifstream in(*paths.configFile());
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.recorded);
+        EXPECT_FALSE(controller.lastState());
+    } else {
+        EXPECT_EQ(configFile(), c.configAfter);
+        EXPECT_EQ(controller.lastState(), c.configAfter);
+    }
+}
+
+const std::string kCloned = std::string(R"({"en0": {"action": "down"}, "en7": {"action": "specify",
+    "hardMac": ")") + kDockColon +
+                            R"(", "softMac": ")" + kWifiColon + R"("}})";
+const std::string kStopped = std::string(R"({"en0": {"action": "up"}, "en7": {"action": "original",
+    "hardMac": ")") + kDockColon +
+                             R"(", "softMac": ")" + kWifiColon + R"("}})";
+const Json kWifiUpOnly = {{"en0", {{"action", "up"}}}};
+const Json kRestored = {
+    {"en0", {{"action", "up"}}},
+    {"en7", {{"action", "original"}, {"hardMac", kDockColon}, {"softMac", kWifiColon}}}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RestoreTest,
+    ::testing::Values(
+        RestoreCase{"ClonedAndWifiDown",
+                    kCloned,
+                    kWifiMac,
+                    {"en0 up", std::string("en7 ether ") + kDockColon},
+                    kRestored},
+        RestoreCase{"AdapterAlreadyBackToItsOwn", kCloned, kDockMac, {"en0 up"}, kWifiUpOnly},
+        RestoreCase{"AdapterGone", kCloned, "", {"en0 up"}, kWifiUpOnly},
+        // Someone else's address on the adapter is not ours to take back.
+        RestoreCase{
+            "AdapterCarriesAnotherAddress", kCloned, "02:00:00:00:00:01", {"en0 up"}, kWifiUpOnly},
+        // An orderly stop left nothing to undo.
+        RestoreCase{"StoppedInOrder", kStopped, kDockMac, {}, Json()},
+        // Ended while giving the address back.
+        RestoreCase{"EndedWhileRestoring",
+                    kStopped,
+                    kWifiMac,
+                    {"en0 up", std::string("en7 ether ") + kDockColon},
+                    kRestored},
+        RestoreCase{"NoFile", "", kWifiMac, {}, Json()},
+        RestoreCase{"NotAnObject", "[1, 2]", kWifiMac, {}, Json()},
+        RestoreCase{"EntriesOfTheWrongShape",
+                    R"({"version": {"action": "down"}, "en0": "down", "en7": {"action": 1}})",
+                    kWifiMac,
+                    {},
+                    Json()}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace moorline

@@ -425,13 +425,17 @@ TEST_F(SessionTest, PatchReloadsTheModelsAndTheNextRefreshUsesThem) {
     BusProbeController patchedController{{settings, ownCenter, ownDistributed, workspace, defaults,
                                           host, tools, paths, detector, patched, recorder, clock}};
     plugDock();
-    ownCenter.post({kMLNotificationNameRefreshing, {}, {}});
+    for (int refresh = 0; refresh < 5; ++refresh)
+        ownCenter.post({kMLNotificationNameRefreshing, {}, {}});
     EXPECT_EQ(patchedController.dockStation(), nullptr);
+    EXPECT_FALSE(detector.needPolling()); // the unknown dock stopped polling
 
     ASSERT_TRUE(MLVarnholtDockManager::installSampleDatabaseIfMissing(
         MOORLINE_SOURCE_DIR "/resources/models", {modelDirectory + "/info.txt", modelDirectory}));
     ownDistributed.post(kMLNotificationNameDidUpdatePatch);
     EXPECT_EQ(patchedController.dockStation(), nullptr); // not re-evaluated until the refresh
+    // Polling starts again as after an arrival, so the next ticks refresh the bus.
+    EXPECT_EQ(detector.pollingCount(), 0u);
     ownCenter.post({kMLNotificationNameRefreshing, {}, {}});
     EXPECT_NE(patchedController.dockStation(), nullptr);
 

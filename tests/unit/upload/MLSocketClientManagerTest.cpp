@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <set>
+
 namespace moorline {
 namespace {
 
@@ -49,6 +52,99 @@ TEST_F(MLSocketClientManagerTest, SendsRecordsWithTheSendingTimeAndRemovesThemOn
     rig.writeRecords({8});
     EXPECT_TRUE(waitUntil([&] { return rig.recordPKs() == std::vector<std::int64_t>{8}; }))
         << rig.records().dump();
+}
+
+std::multiset<std::string> distinctIDsOf(const std::vector<LogHostFrame>& frames) {
+    std::multiset<std::string> ids;
+    for (const auto& frame : frames)
+        ids.insert(Json::parse(frame.payload).value("Distinct_ID", ""));
+    return ids;
+}
+
+// Elements that share a number, or have none, are records of their own: each one is sent, and
+// each sent frame takes only its own element out of the file.
+TEST_F(MLSocketClientManagerTest, EveryElementIsSentOnceAndTakesOnlyItselfOut) {
+    const auto element = [](std::optional<const char*> pk, const char* id) {
+        Json record = {{"Type", "Device (non-storage)"}, {"Distinct_ID", id}};
+        if (pk)
+            record["PK"] = *pk;
+        return record;
+    };
+    struct Case {
+        const char* name;
+        Json elements;
+    };
+    const Case cases[] = {
+        {"one number twice", Json::array({element("3", "a"), element("3", "b")})},
+        {"no numbers", Json::array({element(std::nullopt, "c"), element(std::nullopt, "d")})},
+        {"the same element twice", Json::array({element("4", "e"), element("4", "e")})},
+    };
+    connect();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rig.logFile.modifyRecords([&](Json& records) {
+            records = c.elements;
+            return true;
+        });
+        // Passes as the ticks make them, until the file is empty.
+        for (int pass = 0; pass < 100 && !rig.records().empty(); ++pass) {
+            rig.pass();
+            rig.manager->waitForSocketQueue();
+            waitUntil([&] { return rig.records().empty(); }, std::chrono::milliseconds(20));
+        }
+        EXPECT_TRUE(rig.records().empty()) << rig.records().dump();
+        std::multiset<std::string> expected;
+        for (const auto& record : c.elements)
+            expected.insert(record["Distinct_ID"].get<std::string>());
+        EXPECT_EQ(distinctIDsOf(peer.readFrames(expected.size())), expected);
+        rig.pass();
+        EXPECT_TRUE(peer.readFrames(1, std::chrono::milliseconds(100)).empty());
+    }
+}
+
+// A host whose small receive buffer is full holds part of a frame; that record must stay in
+// the file. The records that left the file must be exactly those whose frames arrived whole.
+TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOfItArrived) {
+    UploadRig rig;
+    TestPeer host(4096);
+    // A small frame, then frames larger than the host's buffer: the buffer ends up with the
+    // small one whole and a part of the next one.
+    rig.writeRecords({1}, 100);
+    rig.writeRecords({2, 3, 4}, 20000);
+    rig.setHost("127.0.0.1", host.port());
+    rig.dock();
+    rig.pass();
+    ASSERT_TRUE(host.accept());
+    ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+    ASSERT_EQ(host.readFrames(1).size(), 1u); // the computer name
+    rig.pass();                               // every record on its way; the host stalls
+
+    // Stalled with more than the small frame: the buffer stays as full across two looks of
+    // the client at what the host has acknowledged (each look is followed by its removals).
+    std::size_t waiting = 0;
+    ASSERT_TRUE(waitUntil([&] {
+        const std::size_t before = host.bytesWaiting();
+        const auto checks = rig.manager->statistics().acknowledgementChecks;
+        if (!waitUntil(
+                [&] { return rig.manager->statistics().acknowledgementChecks >= checks + 2; }))
+            return false;
+        waiting = host.bytesWaiting();
+        return waiting > 1000 && waiting == before;
+    }));
+    std::set<std::string> removed;
+    for (const char* id : {"record-1", "record-2", "record-3", "record-4"})
+        removed.insert(id);
+    for (const auto& record : rig.records())
+        removed.erase(record.value("Distinct_ID", ""));
+
+    // The host drains what it holds: the frames that arrived whole.
+    LogHostFrameReader reader;
+    reader.append(host.readBytes(waiting));
+    std::set<std::string> whole;
+    for (LogHostFrame frame; reader.next(frame) == LogHostFrameReader::Status::Frame;)
+        whole.insert(Json::parse(frame.payload).value("Distinct_ID", ""));
+    EXPECT_GT(reader.pendingBytes(), 0u) << "a frame arrived in part";
+    EXPECT_EQ(removed, whole);
 }
 
 TEST_F(MLSocketClientManagerTest, ARecordOnItsWayIsNotQueuedAgain) {

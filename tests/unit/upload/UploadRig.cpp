@@ -11,6 +11,7 @@
 #include <fstream>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -105,8 +106,11 @@ Json UploadRig::settingsOnDisk() const {
     return other.configuration();
 }
 
-TestPeer::TestPeer() {
+TestPeer::TestPeer(int receiveBuffer) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Set before listening, so that accepted connections start with it.
+    if (receiveBuffer > 0)
+        ::setsockopt(listener_, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -173,6 +177,30 @@ bool TestPeer::readsEndOfStream(std::chrono::milliseconds limit) {
         if (n <= 0)
             return true;
     }
+}
+
+std::size_t TestPeer::bytesWaiting() const {
+    int count = 0;
+    return ::ioctl(connection_, FIONREAD, &count) == 0 && count > 0
+               ? static_cast<std::size_t>(count)
+               : 0;
+}
+
+std::string TestPeer::readBytes(std::size_t count, std::chrono::milliseconds limit) {
+    std::string bytes;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (bytes.size() < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !readable(connection_, left))
+            break;
+        std::string buffer(count - bytes.size(), '\0');
+        const ssize_t n = ::recv(connection_, buffer.data(), buffer.size(), 0);
+        if (n <= 0)
+            break;
+        bytes.append(buffer, 0, static_cast<std::size_t>(n));
+    }
+    return bytes;
 }
 
 void TestPeer::send(const std::string& bytes) {

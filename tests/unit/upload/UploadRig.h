@@ -66,7 +66,8 @@ struct UploadRig {
 // closing the test drives step by step.
 class TestPeer {
 public:
-    TestPeer();
+    // receiveBuffer: the size asked for the connection's receive buffer (0: the system's).
+    explicit TestPeer(int receiveBuffer = 0);
     ~TestPeer();
     TestPeer(const TestPeer&) = delete;
     TestPeer& operator=(const TestPeer&) = delete;
@@ -79,6 +80,11 @@ public:
     readFrames(std::size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
     // Whether the client closed the connection (end of stream) within the time.
     bool readsEndOfStream(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    // Bytes received and not read yet (the host's TCP has acknowledged them).
+    std::size_t bytesWaiting() const;
+    // Reads exactly count bytes, bypassing the frame reader; fewer when the time ran out.
+    std::string readBytes(std::size_t count,
+                          std::chrono::milliseconds limit = std::chrono::seconds(10));
     void send(const std::string& bytes);
     void shutdownWrite();
     void closeConnection();

@@ -45,6 +45,29 @@ inline Bytes configuration(std::uint8_t value, std::uint8_t interfaceClass) {
     return bytes;
 }
 
+// An interface descriptor (9.6.5) announcing no endpoints.
+inline Bytes interfaceDescriptor(std::uint8_t number, std::uint8_t alternate,
+                                 std::uint8_t interfaceClass, std::uint8_t stringIndex) {
+    return {9, 4, number, alternate, 0, interfaceClass, 0, 0, stringIndex};
+}
+
+// A configuration descriptor (9.6.3) with iConfiguration `stringIndex`, followed by `parts`;
+// wTotalLength and bNumInterfaces cover them.
+inline Bytes configurationOf(std::uint8_t value, std::uint8_t stringIndex,
+                             std::initializer_list<Bytes> parts) {
+    Bytes bytes = {9, 2, 0, 0, 0, value, stringIndex, 0x80, 50};
+    std::uint8_t interfaces = 0;
+    for (const Bytes& part : parts) {
+        if (part.size() > 3 && part[1] == 4 && part[3] == 0)
+            ++interfaces;
+        bytes.insert(bytes.end(), part.begin(), part.end());
+    }
+    bytes[2] = static_cast<std::uint8_t>(bytes.size() & 0xFF);
+    bytes[3] = static_cast<std::uint8_t>(bytes.size() >> 8);
+    bytes[4] = interfaces;
+    return bytes;
+}
+
 inline Bytes concat(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& part : parts)

@@ -61,22 +61,19 @@ TEST(UsbSysfsDecoding, PortInformationFromSysfsFacts) {
     };
     const Case cases[] = {
         {"built-in root hub",
-         {true, false, "unknown\n", "", "active\n"},
+         {true, false, "unknown\n", ""},
          present | kUSBPortRootHub | kUSBPortRootHubBuiltIn},
         {"root hub behind a removable link",
-         {true, false, "removable", "", "active"},
+         {true, false, "removable", ""},
          present | kUSBPortRootHub},
         {"internal camera",
-         {false, true, "fixed", "hardwired", "active"},
+         {false, true, "fixed", "hardwired"},
          present | kUSBPortAttachedToRootHub | kUSBPortCaptive | kUSBPortInternal},
         {"dock hub on an external port",
-         {false, true, "removable", "hotplug", "active"},
+         {false, true, "removable", "hotplug"},
          present | kUSBPortAttachedToRootHub},
-        // Runtime power states set no flag: an autosuspended device is probed like an awake one.
-        {"autosuspended device behind a hub",
-         {false, false, "unknown", "", "suspended\n"},
-         present},
-        {"device whose runtime resume failed", {false, false, "unknown", "", "error"}, present},
+        // Nothing says Suspended: a runtime-suspended device is probed like an awake one.
+        {"device behind a hub", {false, false, "unknown", ""}, present},
         {"no attributes at all", {}, present},
     };
     for (const auto& c : cases)
@@ -177,6 +174,142 @@ TEST(UsbSysfsDecoding, KernelCopyAnswersOnlyItsOwnStandardRequests) {
             EXPECT_EQ(buffer[transferred], 0xEE) << c.what << ": wrote past the answer";
         }
     }
+}
+
+// A string descriptor as a device sends it: header, then the UTF-16LE code units.
+Bytes stringDescriptor(std::u16string_view text) {
+    Bytes bytes = {static_cast<std::uint8_t>(2 + 2 * text.size()), 3};
+    for (char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    return bytes;
+}
+
+TEST(UsbSysfsDecoding, StringDescriptorFromTheKernelsText) {
+    struct Case {
+        const char* what;
+        std::string text; // as sysfs holds it (UTF-8)
+        std::optional<Bytes> descriptor;
+    };
+    const Case cases[] = {
+        {"ASCII", "Microsoft", stringDescriptor(u"Microsoft")},
+        {"blanks at the end belong to the string", "Dock  ", stringDescriptor(u"Dock  ")},
+        {"two-byte characters", "Ger\xC3\xA4t", stringDescriptor(u"Ger\u00E4t")},
+        {"three-byte characters", "\xE2\x82\xAC 5", stringDescriptor(u"\u20AC 5")},
+        {"beyond the BMP: a surrogate pair", "\xF0\x9F\x98\x80", stringDescriptor(u"\xD83D\xDE00")},
+        {"126 code units fill a descriptor", std::string(126, 'A'),
+         stringDescriptor(std::u16string(126, u'A'))},
+        {"127 do not", std::string(127, 'A'), std::nullopt},
+        {"a surrogate pair does not fit in the last unit",
+         std::string(125, 'A') + "\xF0\x9F\x98\x80", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"cut-off sequence", "Ger\xC3", std::nullopt},
+        {"stray continuation byte", "\x80", std::nullopt},
+        {"overlong form", "\xC0\xAF", std::nullopt},
+        {"encoded surrogate", "\xED\xA0\x80", std::nullopt},
+        {"above U+10FFFF", "\xF4\x90\x80\x80", std::nullopt},
+        {"NUL, where the kernel's conversion stops", std::string("a\0b", 3), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(usbStringDescriptor(c.text), c.descriptor) << c.what;
+}
+
+TEST(UsbSysfsDecoding, KernelStringLanguageFromTheLanguageTable) {
+    struct Case {
+        const char* what;
+        IOReturn status;
+        Bytes answer;
+        std::optional<std::uint16_t> language;
+    };
+    const Case cases[] = {
+        {"English", kIOReturnSuccess, {4, 3, 0x09, 0x04}, 0x0409},
+        {"the first of several", kIOReturnSuccess, {6, 3, 0x07, 0x04, 0x09, 0x04}, 0x0407},
+        {"bLength longer than the answer", kIOReturnSuccess, {8, 3, 0x07, 0x04}, 0x0407},
+        {"bLength cuts the only ID", kIOReturnSuccess, {3, 3, 0x07, 0x04}, 0x0409},
+        {"no ID listed", kIOReturnSuccess, {2, 3}, 0x0409},
+        {"another descriptor type", kIOReturnSuccess, {4, 2, 0x07, 0x04}, 0x0409},
+        {"bLength 0", kIOReturnSuccess, {0, 3, 0x07, 0x04}, std::nullopt},
+        {"one byte", kIOReturnSuccess, {4}, std::nullopt},
+        {"stalled", kIOUSBPipeStalled, {}, std::nullopt},
+        {"timed out", kIOUSBTransactionTimeout, {}, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(usbKernelStringLanguage(c.status, c.answer), c.language) << c.what;
+}
+
+// Device descriptor: iManufacturer 1, iProduct 2, no serial number. Configuration 2: string 7,
+// interface 0 with string 4, interface 1 with none in setting 0 and string 5 in setting 1.
+UsbCachedDescriptors describedDevice() {
+    return {deviceDescriptor(0x045E, 0x07C6, 2),
+            {configuration(1, 0xFF),
+             testing::configurationOf(2, 7,
+                                      {testing::interfaceDescriptor(0, 0, 2, 4),
+                                       testing::interfaceDescriptor(1, 0, 10, 0),
+                                       testing::interfaceDescriptor(1, 1, 10, 5)})}};
+}
+
+TEST(UsbSysfsDecoding, InterfacesOfAConfiguration) {
+    const Bytes config = describedDevice().configurations[1];
+    EXPECT_EQ(usbInterfaceNumbers(config), (std::vector<std::uint8_t>{0, 1}));
+    EXPECT_EQ(usbInterfaceStringIndex(config, 0, 0), 4);
+    EXPECT_EQ(usbInterfaceStringIndex(config, 1, 0), 0);
+    EXPECT_EQ(usbInterfaceStringIndex(config, 1, 1), 5);
+    EXPECT_EQ(usbInterfaceStringIndex(config, 1, 2), std::nullopt);
+    EXPECT_EQ(usbInterfaceStringIndex(config, 2, 0), std::nullopt);
+
+    // Only descriptors wholly inside wTotalLength count.
+    Bytes cut = config;
+    cut[2] = static_cast<std::uint8_t>(cut.size() - 1);
+    EXPECT_EQ(usbInterfaceStringIndex(cut, 1, 1), std::nullopt);
+    EXPECT_EQ(usbInterfaceNumbers(cut), (std::vector<std::uint8_t>{0, 1}));
+    // A zero length ends the walk instead of looping.
+    Bytes zero = config;
+    zero[9] = 0;
+    EXPECT_TRUE(usbInterfaceNumbers(zero).empty());
+    EXPECT_TRUE(usbInterfaceNumbers(Bytes{9, 2}).empty());
+}
+
+TEST(UsbSysfsDecoding, KernelStringTextByIndex) {
+    const UsbCachedDescriptors descriptors = describedDevice();
+    UsbKernelStrings strings;
+    strings.manufacturer = "Microsoft";
+    strings.product = "Surface Dock GigE";
+    strings.configuration = "CDC";
+    strings.interfaces = {{0, 0, "Control"}, {1, 1, "Data"}};
+
+    struct Case {
+        const char* what;
+        std::optional<std::uint8_t> configurationValue;
+        std::uint8_t index;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"manufacturer", 2, 1, "Microsoft"},
+        {"product, unconfigured", 0, 2, "Surface Dock GigE"},
+        {"active configuration", 2, 7, "CDC"},
+        {"interface", 2, 4, "Control"},
+        {"interface in its current setting", 2, 5, "Data"},
+        {"configuration string of another configuration", 1, 7, std::nullopt},
+        {"interface strings need the active configuration", std::nullopt, 4, std::nullopt},
+        {"an index nothing names", 2, 3, std::nullopt},
+        {"the language table", 2, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(usbKernelStringText(strings, descriptors, c.configurationValue, c.index), c.text)
+            << c.what;
+    }
+
+    // Without the kernel's text (it could not read the string) there is no answer.
+    strings.product.reset();
+    EXPECT_EQ(usbKernelStringText(strings, descriptors, 2, 2), std::nullopt);
+}
+
+TEST(UsbSysfsDecoding, AttributeByte) {
+    EXPECT_EQ(usbAttributeByte(" 0\n"), 0);
+    EXPECT_EQ(usbAttributeByte("12"), 12);
+    EXPECT_EQ(usbAttributeByte(""), std::nullopt);
+    EXPECT_EQ(usbAttributeByte("256"), std::nullopt);
 }
 
 } // namespace

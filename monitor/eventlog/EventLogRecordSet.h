@@ -1,0 +1,37 @@
+#pragma once
+
+#include "common/Json.h"
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+
+namespace moorline {
+
+// A multiset of event log elements (record dictionaries as the file holds them). Elements are
+// told apart by their whole content, not by "PK" alone: a file may hold two elements with one
+// number, or elements without any, and each of them is a record of its own. Identical
+// elements count as often as they occur.
+//
+// An element is kept as its key, its compact JSON text, which is the same for equal elements
+// and much smaller than the parsed value; lookups hash it, so a file whose elements all share
+// one number (or have none) costs no more than one with distinct numbers.
+class EventLogRecordSet {
+public:
+    static std::string keyOf(const Json& element) { return element.dump(); }
+
+    // Adds an element by its key; the key as stored, valid until that element is removed.
+    const std::string& add(std::string key);
+    bool contains(const std::string& key) const { return counts_.contains(key); }
+    // Takes out one element with this key; whether there was one.
+    bool removeOne(const std::string& key);
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    void clear();
+
+private:
+    std::unordered_map<std::string, std::size_t> counts_; // key -> how often it is in the set
+    std::size_t size_ = 0;
+};
+
+} // namespace moorline
