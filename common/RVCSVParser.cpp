@@ -1,7 +1,7 @@
 #include "common/RVCSVParser.h"
 
 #include "common/AtomicFile.h"
-#include "common/BundleResources.h"
+#include "common/MLPaths.h"
 
 #include <string_view>
 
@@ -79,8 +79,10 @@ LocalizedStringTable RVCSVParser::parseCSVFile(const std::string& path) {
 }
 
 LocalizedStringTable RVCSVParser::parseCSV() {
-    const auto path = BundleResources::pathForResource(kResourceName);
-    return path ? parseCSVFile(*path) : LocalizedStringTable();
+    const std::string resources = MLPaths::sharedInstance().resourceDirectory();
+    if (resources.empty())
+        return {};
+    return parseCSVFile(resources + "/" + kResourceName);
 }
 
 } // namespace moorline

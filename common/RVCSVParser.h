@@ -17,7 +17,8 @@ class RVCSVParser {
 public:
     static constexpr const char* kResourceName = "Moorline Localized String.csv";
 
-    // The table of the program's resource; empty when it is missing or unreadable.
+    // The table of the program's resources (MLPaths::resourceDirectory); empty when it is
+    // missing or unreadable.
     static LocalizedStringTable parseCSV();
     static LocalizedStringTable parseCSVFile(const std::string& path);
     static LocalizedStringTable parseCSVText(const std::string& text);

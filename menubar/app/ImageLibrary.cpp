@@ -1,6 +1,6 @@
 #include "menubar/app/ImageLibrary.h"
 
-#include "common/BundleResources.h"
+#include "common/MLPaths.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -12,10 +12,10 @@ ImageLibrary::ImageLibrary(std::optional<std::string> artworkDirectory, bool dar
     : directory_(std::move(artworkDirectory)), darkPanel_(darkPanel) {}
 
 std::optional<std::string> ImageLibrary::defaultDirectory() {
-    const auto resources = BundleResources::resourceDirectory();
-    if (!resources)
+    const std::string resources = MLPaths::sharedInstance().resourceDirectory();
+    if (resources.empty())
         return std::nullopt;
-    return *resources + "/artwork";
+    return resources + "/artwork";
 }
 
 bool ImageLibrary::paletteIsDark() {

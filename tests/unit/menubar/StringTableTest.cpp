@@ -1,6 +1,6 @@
 // The shipped string table: every key the suite's programs use has a text in every language.
 #include "common/AtomicFile.h"
-#include "common/BundleResources.h"
+#include "common/MLPaths.h"
 #include "common/RVCSVParser.h"
 #include "common/RVLocalizedStringManager.h"
 
@@ -99,8 +99,9 @@ TEST(StringTable, EveryRecordIsWellFormed) {
 }
 
 TEST(StringTable, ShipsBesideThePrograms) {
-    const auto path = BundleResources::pathForResource(RVCSVParser::kResourceName);
-    ASSERT_TRUE(path) << "build/share/moorline holds the table";
+    const std::string resources = MLPaths::sharedInstance().resourceDirectory();
+    ASSERT_TRUE(std::filesystem::exists(resources + "/" + RVCSVParser::kResourceName))
+        << "build/share/moorline holds the table";
     EXPECT_EQ(RVCSVParser::parseCSV(), RVCSVParser::parseCSVFile(kSourceTable));
     const RVLocalizedStringManager german(RVCSVParser::parseCSV(), "de");
     EXPECT_EQ(german.localizedStringAtKey("ML008"), "Moorline beenden");
