@@ -23,6 +23,9 @@ constexpr const char* kUsage =
     "                 sample database)\n"
     "  --pace MS      real milliseconds per tick (default 0: ticks on a virtual clock)\n"
     "  --netns        real veth links in a private network namespace (needs root)\n"
+    "  --system-bus   notifications between programs on the D-Bus system bus, so that the\n"
+    "                 tray program and Moorline_Controller on the same --root reach the\n"
+    "                 simulated monitor (use with --pace)\n"
     "  --log-host HOST:PORT\n"
     "                 upload the event log to that log host (\"AutoUploadLog\" on)\n"
     "  --help         this text\n"
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
              return options.paceMilliseconds >= 0 && options.paceMilliseconds <= 60000;
          }},
         {"--netns", false, [&](const std::string&) { return options.netns = true; }},
+        {"--system-bus", false, [&](const std::string&) { return options.systemBus = true; }},
         {"--log-host", true,
          [&](const std::string& v) {
              const auto colon = v.rfind(':');
