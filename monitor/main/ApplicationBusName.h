@@ -34,6 +34,9 @@ public:
     ApplicationBusName(const ApplicationBusName&) = delete;
     ApplicationBusName& operator=(const ApplicationBusName&) = delete;
 
+    // The connection that owns the name, for other objects the program shows at its name.
+    sdbus::IConnection& connection() { return *connection_; }
+
     int fd() const override;
     short events() const override;
     int timeoutMs() const override;
