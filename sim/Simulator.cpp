@@ -18,6 +18,7 @@
 #include "sim/FakeSimNetwork.h"
 #include "sim/NetnsSimNetwork.h"
 #include "sim/RecordingNetworkTools.h"
+#include "sim/StatusService.h"
 #include "sim/Timeline.h"
 
 #include <chrono>
@@ -108,6 +109,12 @@ bool Simulator::prepareRoot() {
 
 int Simulator::run(const Scenario& scenario) {
     std::string error;
+    // First, before any other thread: it takes over SIGTERM and SIGINT.
+    std::unique_ptr<StatusService> statusService;
+    if (options_.serveStatus && !(statusService = StatusService::create(&error))) {
+        err_ << "moorline-sim: --serve-status: " << error << "\n";
+        return 1;
+    }
     if (options_.netns && !NetnsSimNetwork::enterPrivateNamespace(&error)) {
         err_ << "moorline-sim: --netns: " << error << "\n";
         return 1;
@@ -186,6 +193,10 @@ int Simulator::run(const Scenario& scenario) {
                                     return monitor.logUploadClient()();
                                 return uploadClient ? uploadClient() : nullptr;
                             });
+    if (statusService && !statusService->attach(monitor, &error)) {
+        err_ << "moorline-sim: --serve-status: " << error << "\n";
+        return 1;
+    }
     monitor.start();
     MainLoop& loop = monitor.process().mainLoop();
 
@@ -350,6 +361,8 @@ int Simulator::run(const Scenario& scenario) {
          << "  event log: " << paths.logFile().value_or("") << "\n"
          << "  config:    " << paths.configFile().value_or("") << "\n"
          << "  per tick:  " << root_ << "/simulation.json\n";
+    if (statusService)
+        statusService->serve(out_);
     return 0;
 }
 
