@@ -1,9 +1,13 @@
 #include "tests/support/PrivateSystemBus.h"
 
+#include "tests/support/RunProgram.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace moorline::test {
@@ -12,13 +16,7 @@ namespace {
 
 constexpr const char* kVariable = "DBUS_SYSTEM_BUS_ADDRESS";
 
-std::string configuration(const std::string& socketPath) {
-    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <listen>unix:path=)" +
-           socketPath + R"(</listen>
-  <auth>EXTERNAL</auth>
+constexpr const char* kPermissivePolicy = R"(
   <policy context="default">
     <allow user="*"/>
     <allow own="*"/>
@@ -33,8 +31,37 @@ std::string configuration(const std::string& socketPath) {
     <allow send_destination="*"/>
     <allow receive_sender="*"/>
   </policy>
-</busconfig>
 )";
+
+// The default policy of Debian's /usr/share/dbus-1/system.conf.
+constexpr const char* kSystemPolicy = R"(
+  <policy context="default">
+    <allow user="*"/>
+    <deny own="*"/>
+    <deny send_type="method_call"/>
+    <allow send_type="signal"/>
+    <allow send_requested_reply="true" send_type="method_return"/>
+    <allow send_requested_reply="true" send_type="error"/>
+    <allow receive_type="method_call"/>
+    <allow receive_type="method_return"/>
+    <allow receive_type="error"/>
+    <allow receive_type="signal"/>
+    <allow send_destination="org.freedesktop.DBus" send_interface="org.freedesktop.DBus"/>
+    <allow send_destination="org.freedesktop.DBus"
+           send_interface="org.freedesktop.DBus.Introspectable"/>
+    <allow send_destination="org.freedesktop.DBus"
+           send_interface="org.freedesktop.DBus.Properties"/>
+  </policy>
+)";
+
+std::string configuration(const std::string& socketPath, const std::string& policy) {
+    return R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <listen>unix:path=)" +
+           socketPath + R"(</listen>
+  <auth>EXTERNAL</auth>)" +
+           policy + "</busconfig>\n";
 }
 
 // The first line the daemon prints (its address), waiting at most the given time.
@@ -68,8 +95,24 @@ std::string readLine(int fd, std::chrono::milliseconds limit, std::string* error
 } // namespace
 
 PrivateSystemBus::PrivateSystemBus() {
+    start(kPermissivePolicy);
+}
+
+PrivateSystemBus::PrivateSystemBus(const std::vector<std::string>& policyFiles) {
+    std::string policy = kSystemPolicy;
+    for (const auto& file : policyFiles)
+        policy += "  <include>" + file + "</include>\n";
+    // The socket lives in this directory; other users must be able to reach it.
+    if (::chmod(dir_.path().c_str(), 0755) != 0) {
+        error_ = "cannot open the bus directory to other users";
+        return;
+    }
+    start(policy);
+}
+
+void PrivateSystemBus::start(const std::string& policy) {
     const std::string config =
-        dir_.writeFile("bus.conf", configuration(dir_ / "system_bus_socket"));
+        dir_.writeFile("bus.conf", configuration(dir_ / "system_bus_socket", policy));
     ChildProcess::Options options;
     options.path = "dbus-daemon";
     options.searchPath = true;
@@ -99,6 +142,23 @@ PrivateSystemBus::~PrivateSystemBus() {
         daemon_->terminate();
         daemon_->wait();
     }
+}
+
+bool busNameOwned(const std::string& name) {
+    const auto result =
+        runProgram("dbus-send", {"--system", "--print-reply", "--dest=org.freedesktop.DBus",
+                                 "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                 "string:" + name});
+    return result.output.find("boolean true") != std::string::npos;
+}
+
+bool waitForBusName(const std::string& name) {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        if (busNameOwned(name))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }
 
 } // namespace moorline::test
