@@ -7,6 +7,7 @@
 
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 namespace moorline::test {
@@ -195,8 +196,12 @@ TEST_F(MonitorStatusOnTheBus, LogShowsAndFollowsTheEventLog) {
     follower->wait();
 }
 
+// The program itself, connected to the journal as systemd connects it: its start and end are
+// information, the status shows the gate closed and the sample database.
 TEST_F(MonitorStatusOnTheBus, TheMonitorProgramShowsItsStatus) {
-    auto monitor = start("Moorline_Process", {});
+    const std::string journal = root.writeFile("journal", "");
+    auto monitor = start("/bin/sh", onFile("Moorline_Process", {}, journal),
+                         {{"JOURNAL_STREAM", journalStream(journal)}});
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(waitForBusName("com.varnholt.process.moorline"));
     const Json status = ctlJson("status");
@@ -208,7 +213,16 @@ TEST_F(MonitorStatusOnTheBus, TheMonitorProgramShowsItsStatus) {
     monitor->terminate();
     std::string output, error;
     monitor->drain(&output, &error);
-    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    EXPECT_EQ(monitor->wait(), 0) << contentOf(journal);
+    const std::string lines = contentOf(journal);
+    EXPECT_EQ(lines.rfind("<6>Moorline monitor " + std::string(suiteVersion()) +
+                              " started: install root " + root.path() +
+                              ", model database 2024.06.01 (4 models), "
+                              "kUserDefaultsKeyIsAppLaunched false",
+                          0),
+              0u)
+        << lines;
+    EXPECT_NE(lines.find("\n<6>Terminating: "), std::string::npos) << lines;
 
     const auto gone = ctl({"status"});
     EXPECT_EQ(gone.exitStatus, 1);
@@ -216,6 +230,34 @@ TEST_F(MonitorStatusOnTheBus, TheMonitorProgramShowsItsStatus) {
     EXPECT_NE(gone.error.find("moorlinectl: the Moorline monitor is not running"),
               std::string::npos)
         << gone.error;
+}
+
+// The suite's bus policy: root reads the status, a user outside the group moorline does not.
+class StatusPolicy : public StatusProgramFixture {
+public:
+    StatusPolicy()
+        : StatusProgramFixture({std::string(MOORLINE_SOURCE_DIR) +
+                                "/resources/dbus/com.varnholt.process.moorline.conf"}) {}
+};
+
+TEST_F(StatusPolicy, RootReadsTheStatusOtherUsersDoNot) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: only root may own the monitor's name";
+    std::string output;
+    auto simulator = startSimulator(scenario(true, kDockWithLink, 4), {}, output);
+    ASSERT_TRUE(simulator);
+    EXPECT_EQ(ctlJson("status")["dock"]["name"], kDock);
+
+    const auto nobody = runProgram(
+        "setpriv",
+        {"--reuid=65534", "--regid=65534", "--clear-groups", program("moorlinectl"), "status"},
+        {{"MOORLINE_ROOT", root.path()}});
+    EXPECT_EQ(nobody.exitStatus, 1) << nobody.output;
+    EXPECT_EQ(nobody.output, "");
+    EXPECT_NE(nobody.error.find("does not let this user read the monitor's status"),
+              std::string::npos)
+        << nobody.error;
+    quit(*simulator, output);
 }
 
 } // namespace

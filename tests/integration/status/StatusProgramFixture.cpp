@@ -1,5 +1,9 @@
 #include "tests/integration/status/StatusProgramFixture.h"
 
+#include "common/AtomicFile.h"
+
+#include <sys/stat.h>
+
 namespace moorline::test {
 
 namespace {
@@ -11,8 +15,8 @@ std::string StatusProgramFixture::program(const std::string& name) {
 }
 
 void StatusProgramFixture::SetUp() {
-    if (!bus.started())
-        GTEST_SKIP() << "no private bus: " << bus.error();
+    if (!bus->started())
+        GTEST_SKIP() << "no private bus: " << bus->error();
 }
 
 std::optional<ChildProcess>
@@ -21,7 +25,7 @@ StatusProgramFixture::start(const std::string& name, const std::vector<std::stri
     auto changes = environment;
     changes.emplace("MOORLINE_ROOT", root.path());
     ChildProcess::Options options;
-    options.path = program(name);
+    options.path = name.front() == '/' ? name : program(name);
     options.arguments = arguments;
     options.environment = environmentWith(changes);
     options.captureOutput = options.captureError = true;
@@ -56,6 +60,27 @@ void StatusProgramFixture::quit(ChildProcess& monitor, std::string& output) {
     monitor.drain(&rest, &error);
     output += rest;
     EXPECT_EQ(monitor.wait(), 0) << output << error;
+}
+
+std::vector<std::string> StatusProgramFixture::onFile(const std::string& name,
+                                                      const std::vector<std::string>& arguments,
+                                                      const std::string& file) {
+    std::vector<std::string> shell = {"-c", "exec \"$0\" \"$@\" >'" + file + "' 2>&1",
+                                      program(name)};
+    shell.insert(shell.end(), arguments.begin(), arguments.end());
+    return shell;
+}
+
+std::string StatusProgramFixture::journalStream(const std::string& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
+}
+
+std::string StatusProgramFixture::contentOf(const std::string& file) {
+    std::string bytes;
+    EXPECT_TRUE(readWholeFile(file, bytes)) << file;
+    return bytes;
 }
 
 ProgramResult StatusProgramFixture::ctl(const std::vector<std::string>& arguments) {
