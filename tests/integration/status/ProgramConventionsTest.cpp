@@ -69,5 +69,23 @@ TEST(ProgramConventions, TheMonitorsFaultsAreErrorsOnTheJournal) {
     EXPECT_EQ(plain.error.rfind("Moorline_Process: Cannot connect", 0), 0u) << plain.error;
 }
 
+// The words bash offers after what was typed.
+TEST(ProgramConventions, BashCompletesMoorlinectl) {
+    const std::string file = std::string(MOORLINE_SOURCE_DIR) + "/resources/completion/moorlinectl";
+    const std::pair<std::string, std::string> cases[] = {
+        {"moorlinectl ''", "status dock log models --help --version"},
+        {"moorlinectl lo", "log"},
+        {"moorlinectl log --", "--follow --json"},
+        {"moorlinectl status --", "--json"},
+    };
+    for (const auto& [typed, offered] : cases) {
+        const std::string script = "source '" + file + "'; COMP_WORDS=(" + typed +
+                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _moorlinectl; "
+                                   "echo \"${COMPREPLY[*]}\"";
+        const auto run = runProgram("bash", {"-c", script});
+        EXPECT_EQ(run.output, offered + "\n") << typed << run.error;
+    }
+}
+
 } // namespace
 } // namespace moorline::test
