@@ -53,9 +53,12 @@ void MonitorStatusCollector::setPublisher(StatusPublisher* publisher) {
 MonitorStatus MonitorStatusCollector::collect() {
     MonitorStatus status;
     status.version = std::string(suiteVersion());
-    status.installRoot = sources_.paths.resolve("/");
-    if (status.installRoot.size() > 1 && status.installRoot.back() == '/')
-        status.installRoot.pop_back();
+    if (installRoot_.empty()) {
+        installRoot_ = sources_.paths.resolve("/");
+        if (installRoot_.size() > 1 && installRoot_.back() == '/')
+            installRoot_.pop_back();
+    }
+    status.installRoot = installRoot_;
     status.appLaunched = sources_.settings.boolForKey(kUserDefaultsKeyIsAppLaunched);
     status.polling = sources_.process.keepDoing();
     fillModelDatabase(status);
@@ -132,8 +135,10 @@ void MonitorStatusCollector::fillInterfaces(MonitorStatus& status) const {
 }
 
 void MonitorStatusCollector::fillUpload(MonitorStatus& status) {
-    if (const auto path = sources_.paths.logFile()) {
-        const auto stamp = FileStamp::of(*path);
+    if (!logPath_)
+        logPath_ = sources_.paths.logFile();
+    if (logPath_) {
+        const auto stamp = FileStamp::of(*logPath_);
         if (stamp != logStamp_) {
             const auto records = sources_.logFile.readRecords();
             logRecords_ = records ? records->size() : 0;
@@ -182,7 +187,9 @@ void MonitorStatusCollector::fillUpload(MonitorStatus& status) {
 void MonitorStatusCollector::fillModelDatabase(MonitorStatus& status) {
     if (const auto list = sources_.dockManager.VarnholtHardwareList())
         status.models = static_cast<std::uint32_t>(list->size());
-    const auto path = sources_.paths.modelInfoPath();
+    if (!infoPath_)
+        infoPath_ = sources_.paths.modelInfoPath();
+    const auto& path = infoPath_;
     const auto stamp = path ? FileStamp::of(*path) : std::nullopt;
     if (stamp != infoStamp_) {
         std::string text;

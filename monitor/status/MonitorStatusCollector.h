@@ -56,6 +56,10 @@ private:
 
     Sources sources_;
     StatusPublisher* publisher_ = nullptr;
+    // The layout does not change while the monitor runs: asked once it is known.
+    std::string installRoot_;
+    std::optional<std::string> logPath_;
+    std::optional<std::string> infoPath_;
     std::optional<MonitorStatus> last_;
     // Files are read again only when they changed.
     std::optional<FileStamp> infoStamp_;

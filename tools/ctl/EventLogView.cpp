@@ -2,6 +2,7 @@
 
 #include "common/ConfigReader.h"
 #include "common/FileDescriptor.h"
+#include "tools/ctl/TerminalText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -70,7 +71,7 @@ bool EventLogView::printNew(std::ostream& out, std::string* error) {
             present.insert(key);
             if (printed_.contains(key))
                 continue;
-            out << (json_ ? key : recordText(record)) << '\n';
+            out << (json_ ? key : printableText(recordText(record))) << '\n';
         }
     }
     printed_ = std::move(present);

@@ -8,6 +8,7 @@
 #include "tools/ctl/EventLogView.h"
 #include "tools/ctl/ModelDatabaseView.h"
 #include "tools/ctl/StatusReport.h"
+#include "tools/ctl/TerminalText.h"
 
 #include <iostream>
 
@@ -46,12 +47,12 @@ int showStatus(const CtlOptions& options) {
     const auto status = reader.read(&failure, &reason);
     if (!status)
         return unreachable(failureLine(failure, reason));
-    if (options.command == CtlOptions::Command::Dock)
-        std::cout << (options.json ? StatusReport::dockJson(*status).dump(2) + "\n"
-                                   : StatusReport::dockText(*status));
+    const bool dock = options.command == CtlOptions::Command::Dock;
+    if (options.json)
+        std::cout << (dock ? StatusReport::dockJson(*status) : status->toJson()).dump(2) << '\n';
     else
-        std::cout << (options.json ? status->toJson().dump(2) + "\n"
-                                   : StatusReport::statusText(*status));
+        std::cout << printableText(dock ? StatusReport::dockText(*status)
+                                        : StatusReport::statusText(*status));
     return std::cout.flush() ? 0 : kUnreachable;
 }
 
@@ -84,7 +85,8 @@ int main(int argc, char** argv) {
     }
     case CtlOptions::Command::Models: {
         const ModelDatabaseView view(MLVarnholtDockManager::locatorForPaths(paths)());
-        std::cout << (options.json ? view.json().dump(2) + "\n" : view.text()) << std::flush;
+        std::cout << (options.json ? view.json().dump(2) + "\n" : printableText(view.text()))
+                  << std::flush;
         return 0;
     }
     }

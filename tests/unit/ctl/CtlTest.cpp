@@ -3,6 +3,7 @@
 #include "tools/ctl/EventLogView.h"
 #include "tools/ctl/ModelDatabaseView.h"
 #include "tools/ctl/StatusReport.h"
+#include "tools/ctl/TerminalText.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,23 @@ TEST(EventLogView, ARecordReadsNumberTimeAndFieldsInOrder) {
               "#7 2026/01/01-09:00:03.000  Unique_Dock_Name: HV3100A-00E04C680001; Type: "
               "Storage; Connected: 1; Extra: 5");
     EXPECT_EQ(EventLogView::recordText(Json("odd")), "odd");
+}
+
+// A device's product string must not be able to drive the terminal it is shown on.
+TEST(TerminalText, ControlCharactersAreShownAsQuestionMarks) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"USB3.1 Hub\tv2\n", "USB3.1 Hub\tv2\n"},
+        {"\x1b]0;owned\x07Hub", "?]0;owned?Hub"},
+        {"a\x7f\x01"
+         "b",
+         "a??b"},
+        {"csi \xc2\x9b"
+         "31m",
+         "csi ?31m"},
+        {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"}, // text beyond ASCII stays
+    };
+    for (const auto& [text, shown] : cases)
+        EXPECT_EQ(printableText(text), shown);
 }
 
 TEST(ModelDatabaseView, TheSampleDatabaseAndWhatCouldNotBeUsed) {
