@@ -150,13 +150,16 @@ TEST_F(MonitorStatusOnTheBus, LogHostUnreachableIsToldOnce) {
                                     {"--log-host", "127.0.0.1:" + std::to_string(port)}, output);
     ASSERT_TRUE(simulator);
 
-    const Json upload = ctlJson("status")["upload"];
+    const Json status = ctlJson("status");
+    const Json& upload = status["upload"];
     EXPECT_EQ(upload["state"], "unreachable") << upload.dump();
     EXPECT_EQ(upload["host"], "127.0.0.1");
     EXPECT_EQ(upload["port"], port);
     EXPECT_TRUE(upload["unreachableSince"].is_string()) << upload.dump();
     EXPECT_TRUE(upload["error"].is_string()) << upload.dump();
     EXPECT_GE(upload["recordsWaiting"].get<int>(), 3);
+    EXPECT_EQ(status["lastFault"]["line"].get<std::string>().rfind("Log host unreachable: ", 0), 0u)
+        << "a warning is the last fault: " << status["lastFault"].dump();
     EXPECT_EQ(count(output, "Log host unreachable: 127.0.0.1:" + std::to_string(port)), 1u)
         << "one line, however many attempts:\n"
         << output;
