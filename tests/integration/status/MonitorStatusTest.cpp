@@ -143,6 +143,18 @@ TEST_F(MonitorStatusOnTheBus, GateOffTheMonitorDoesNotLook) {
     quit(*simulator, output);
 }
 
+TEST_F(MonitorStatusOnTheBus, WithoutModelsNoDockCanBeRecognised) {
+    root.writeFile("empty-models/info.txt", "2024.08.01\n");
+    std::string output;
+    auto simulator = startSimulator(scenario(true, R"({"tick": 2, "event": "dock-plug"})", 4),
+                                    {"--models", root / "empty-models"}, output);
+    ASSERT_TRUE(simulator);
+    const Json dock = ctlJson("dock");
+    EXPECT_EQ(dock["noDockReason"], "no-database");
+    EXPECT_EQ(dock["modelDatabase"], Json({{"date", "2024.08.01"}, {"models", 0}}));
+    quit(*simulator, output);
+}
+
 TEST_F(MonitorStatusOnTheBus, LogHostUnreachableIsToldOnce) {
     const int port = closedPort();
     std::string output;

@@ -54,7 +54,7 @@ MonitorStatus fullStatus() {
 }
 
 // The monitor's side: a connection owning the name with the status object, serviced by hand.
-class StatusBus : public ::testing::Test {
+class StatusObject : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!bus.started())
@@ -90,7 +90,7 @@ protected:
     std::unique_ptr<DbusStatusPublisher> publisher;
 };
 
-TEST_F(StatusBus, TheReaderReadsWhatThePublisherShows) {
+TEST_F(StatusObject, TheReaderReadsWhatThePublisherShows) {
     auto failure = StatusSource::Failure::Other;
     const auto initial = readWhileServing(&failure);
     ASSERT_TRUE(initial);
@@ -103,7 +103,7 @@ TEST_F(StatusBus, TheReaderReadsWhatThePublisherShows) {
     EXPECT_EQ(*read, fullStatus()) << read->toJson().dump(2);
 }
 
-TEST_F(StatusBus, APublicationAnnouncesTheChangedPropertiesOnly) {
+TEST_F(StatusObject, APublicationAnnouncesTheChangedPropertiesOnly) {
     publisher->publish(fullStatus());
     auto listener = sdbus::createSystemBusConnection();
     std::vector<std::vector<std::string>> announced;
@@ -143,7 +143,7 @@ TEST_F(StatusBus, APublicationAnnouncesTheChangedPropertiesOnly) {
     EXPECT_EQ(announced[0], (std::vector<std::string>{"Polling", "RecordsWaiting"}));
 }
 
-TEST_F(StatusBus, NoMonitorAndNoBusAreToldApart) {
+TEST_F(StatusObject, NoMonitorAndNoBusAreToldApart) {
     monitor->releaseName(kName);
     DbusStatusReader reader;
     auto failure = StatusSource::Failure::None;
