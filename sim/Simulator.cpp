@@ -20,6 +20,7 @@
 #include "sim/FakeSimNetwork.h"
 #include "sim/NetnsSimNetwork.h"
 #include "sim/RecordingNetworkTools.h"
+#include "sim/StatusService.h"
 #include "sim/Timeline.h"
 
 #include <chrono>
@@ -115,6 +116,12 @@ bool Simulator::prepareRoot() {
 
 int Simulator::run(const Scenario& scenario) {
     std::string error;
+    // First, before any other thread: it takes over SIGTERM and SIGINT.
+    std::unique_ptr<StatusService> statusService;
+    if (options_.serveStatus && !(statusService = StatusService::create(&error))) {
+        err_ << "moorline-sim: --serve-status: " << error << "\n";
+        return 1;
+    }
     if (options_.netns && !NetnsSimNetwork::enterPrivateNamespace(&error)) {
         err_ << "moorline-sim: --netns: " << error << "\n";
         return 1;
@@ -200,7 +207,7 @@ int Simulator::run(const Scenario& scenario) {
     MonitorAssembly::ComponentFactory uploadClient = options_.socketManager;
     std::unique_ptr<MonitorAssembly> monitor;
     // As the service manager starts the program: from what the files and the machine hold.
-    auto startMonitor = [&] {
+    auto startMonitor = [&]() -> bool {
         monitor = std::make_unique<MonitorAssembly>(
             MonitorAssembly::Ports{settings, paths, distributedCenter, serviceManager, usbHost,
                                    tools, displays, workspace, userDefaults, consoleUsers,
@@ -210,9 +217,12 @@ int Simulator::run(const Scenario& scenario) {
                     return monitor->logUploadClient()();
                 return uploadClient ? uploadClient() : nullptr;
             });
+        if (statusService && !statusService->attach(*monitor, &error))
+            return false;
         monitor->start();
         if (busCenter)
             monitor->process().mainLoop().addSource(*busCenter);
+        return true;
     };
     // Killed (SIGKILL, an abort, a power loss): nothing is restored on the way out, and what
     // lived only in the process is gone. The service manager starts the program again.
@@ -224,7 +234,10 @@ int Simulator::run(const Scenario& scenario) {
         network->restartTools();
         startMonitor();
     };
-    startMonitor();
+    if (!startMonitor()) {
+        err_ << "moorline-sim: --serve-status: " << error << "\n";
+        return 1;
+    }
     const auto polling = [&monitor] { return monitor->process().keepDoing(); };
 
     std::map<std::string, std::uint32_t> pluggedDisplays;
@@ -403,6 +416,8 @@ int Simulator::run(const Scenario& scenario) {
          << "  event log: " << paths.logFile().value_or("") << "\n"
          << "  config:    " << paths.configFile().value_or("") << "\n"
          << "  per tick:  " << root_ << "/simulation.json\n";
+    if (statusService)
+        statusService->serve(out_);
     return 0;
 }
 

@@ -26,6 +26,7 @@ public:
         std::optional<std::string> models; // model database source; none: the sample one
         bool netns = false;                // real links in a private network namespace
         bool systemBus = false;            // notifications between programs on the system bus
+        bool serveStatus = false;          // the monitor's name and status object on the system bus
         int paceMilliseconds = 0;          // real time per tick (0: as fast as possible)
         std::string scenarioDirectory;     // where relative names in the scenario start
         MonitorAssembly::ComponentFactory socketManager; // the log upload client, if any

@@ -48,6 +48,9 @@ public:
     bool registerApplication(const std::string& bundleIdentifier, std::function<void()> onQuit,
                              std::string* error = nullptr) override;
 
+    // The connection that owns the name, for other objects the program shows at its name.
+    sdbus::IConnection& connection() { return *connection_; }
+
     int fd() const override;
     short events() const override;
     int timeoutMs() const override;

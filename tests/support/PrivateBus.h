@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moorline::test {
 
@@ -16,6 +17,10 @@ public:
     enum class Kind { System, Session };
 
     explicit PrivateBus(Kind kind);
+    // A bus that enforces the default policy of Debian's system bus (nobody may own a name or
+    // call a method unless a policy allows it) together with the given policy files, open to
+    // every user of the machine: for tests of who may do what.
+    PrivateBus(Kind kind, const std::vector<std::string>& policyFiles);
     ~PrivateBus();
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
@@ -28,6 +33,8 @@ public:
     const std::string& error() const { return error_; }
 
 private:
+    void start(const std::string& policy);
+
     const char* variable_;
     TempDir dir_;
     std::optional<ChildProcess> daemon_;
@@ -40,6 +47,8 @@ private:
 class PrivateSystemBus : public PrivateBus {
 public:
     PrivateSystemBus() : PrivateBus(Kind::System) {}
+    explicit PrivateSystemBus(const std::vector<std::string>& policyFiles)
+        : PrivateBus(Kind::System, policyFiles) {}
 };
 
 // The desktop session's bus of a test.
@@ -47,5 +56,10 @@ class PrivateSessionBus : public PrivateBus {
 public:
     PrivateSessionBus() : PrivateBus(Kind::Session) {}
 };
+
+// Whether a connection owns name on the system bus (DBUS_SYSTEM_BUS_ADDRESS).
+bool busNameOwned(const std::string& name);
+// Waits a bounded time (10 s) for a program that is starting to own name.
+bool waitForBusName(const std::string& name);
 
 } // namespace moorline::test
