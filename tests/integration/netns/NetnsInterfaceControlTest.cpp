@@ -48,9 +48,16 @@ public:
         ++upDownChanges;
         return tools_.setInterfaceUp(name, up, error);
     }
+    bool applyAddress(const std::string& name, const std::string& address,
+                      std::string* error) override {
+        ++addressChanges;
+        return tools_.applyAddress(name, address, error);
+    }
     std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override {
         return tools_.interfaceIdentity(name);
     }
+    void setListener(NetworkToolsListener* listener) override { tools_.setListener(listener); }
+    bool undoEarlierChanges() override { return tools_.undoEarlierChanges(); }
 
     int addressChanges = 0;
     int upDownChanges = 0;
