@@ -146,7 +146,7 @@ void MLConfigurationManager::reload() {
 void MLConfigurationManager::writeDefaultsFile(const std::string& file) {
     configuration_ = variant_ == Variant::Full ? defaultConfig_ : reducedInitialSettings();
     // Nothing was written (a link in the file's place, a full disk): no rights to give.
-    if (!write())
+    if (!synchronize())
         return;
     if (variant_ == Variant::Full) {
         if (const auto directory = paths_.configDirectory())
@@ -156,11 +156,7 @@ void MLConfigurationManager::writeDefaultsFile(const std::string& file) {
     }
 }
 
-void MLConfigurationManager::synchronize() {
-    write();
-}
-
-bool MLConfigurationManager::write() {
+bool MLConfigurationManager::synchronize() {
     std::lock_guard lock(mutex_);
     if (!configuration_.is_object())
         return false;

@@ -46,7 +46,8 @@ public:
     void setString(const std::optional<std::string>& value, const std::string& key);
 
     void reload();
-    void synchronize();
+    // Writes the settings file; whether it was written.
+    bool synchronize();
     void performAndSynchronize(const std::function<void(MLConfigurationManager&)>& changes);
 
     std::string description() const;
@@ -54,7 +55,6 @@ public:
 private:
     std::optional<Json> lookup(const std::string& key) const;
     void writeDefaultsFile(const std::string& file);
-    bool write(); // synchronize, telling whether the file was written
 
     MLPaths& paths_;
     Variant variant_;

@@ -1,10 +1,10 @@
 #include "common/RVLog.h"
 
+#include "common/LogOutput.h"
 #include "common/ProgramProfile.h"
 
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace moorline {
 
@@ -35,9 +35,23 @@ int lowestSetBit(unsigned tag) {
     return -1;
 }
 
-// Formats the message after the prefix and writes the whole line with one write(2), so lines
+// The journal's priority of a diagnostic level: the faults (Warn, Alert) apart from the rest.
+LogPriority priorityOfLevel(unsigned level) {
+    switch (level) {
+    case RVLogLevelDebug:
+        return LogPriority::Debug;
+    case RVLogLevelWarn:
+        return LogPriority::Warning;
+    case RVLogLevelAlert:
+        return LogPriority::Error;
+    default:
+        return LogPriority::Info;
+    }
+}
+
+// Formats the message after the prefix and writes the whole line at once (LogOutput), so lines
 // from different threads never interleave.
-void emit(std::string line, const char* format, va_list args) {
+void emit(LogPriority priority, std::string line, const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int length = std::vsnprintf(nullptr, 0, format, copy);
@@ -48,15 +62,8 @@ void emit(std::string line, const char* format, va_list args) {
         std::vsnprintf(line.data() + start, static_cast<size_t>(length) + 1, format, args);
         line.resize(start + static_cast<size_t>(length));
     }
-    line.push_back('\n');
     std::fflush(stdout);
-    size_t done = 0;
-    while (done < line.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, line.data() + done, line.size() - done);
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
-    }
+    LogOutput::sharedInstance().writeLine(priority, line);
 }
 
 } // namespace
@@ -67,7 +74,7 @@ void RVLogMessagev(unsigned level, const char* format, va_list args) {
     std::string prefix;
     if (const char* name = RVLogLevelName(level))
         prefix = std::string("[") + name + "] ";
-    emit(std::move(prefix), format, args);
+    emit(priorityOfLevel(level), std::move(prefix), format, args);
 }
 
 void RVLogTagMessagev(unsigned tag, unsigned level, const char* format, va_list args) {
@@ -79,7 +86,7 @@ void RVLogTagMessagev(unsigned tag, unsigned level, const char* format, va_list 
     prefix += ' ';
     prefix += std::to_string(lowestSetBit(tag));
     prefix += "] ";
-    emit(std::move(prefix), format, args);
+    emit(priorityOfLevel(level), std::move(prefix), format, args);
 }
 
 #define ML_FORWARD(call)                                                                           \
@@ -87,6 +94,11 @@ void RVLogTagMessagev(unsigned tag, unsigned level, const char* format, va_list 
     va_start(args, format);                                                                        \
     call;                                                                                          \
     va_end(args)
+
+void RVLogNoticev(RVNotice priority, const char* format, va_list args) {
+    emit(priority == RVNotice::Warning ? LogPriority::Warning : LogPriority::Info, std::string(),
+         format, args);
+}
 
 void RVLogMessage(unsigned level, const char* format, ...) {
     ML_FORWARD(RVLogMessagev(level, format, args));
@@ -111,6 +123,9 @@ void RVLogTagWarn(unsigned tag, const char* format, ...) {
 }
 void RVLogTagAlert(unsigned tag, const char* format, ...) {
     ML_FORWARD(RVLogTagMessagev(tag, RVLogLevelAlert, format, args));
+}
+void RVLogNotice(RVNotice priority, const char* format, ...) {
+    ML_FORWARD(RVLogNoticev(priority, format, args));
 }
 
 #undef ML_FORWARD

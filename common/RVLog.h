@@ -3,7 +3,9 @@
 #include <cstdarg>
 
 // Diagnostic log: one line per message on standard output, filtered by the program's gate.
-// Formats are printf formats (checked by the compiler); "%s" stands where a text goes.
+// Formats are printf formats (checked by the compiler); "%s" stands where a text goes. When
+// standard output is the journal, each line carries its priority (Alert: error, Warn: warning,
+// Debug: debug, other levels: info); the texts stay the same.
 
 namespace moorline {
 
@@ -11,8 +13,8 @@ enum RVLogLevel : unsigned { RVLogLevelDebug = 0, RVLogLevelWarn = 1, RVLogLevel
 
 // Area tags (bit flags) used across the suite.
 inline constexpr unsigned kRVLogTagUsbProbe = 2;
-inline constexpr unsigned kRVLogTagMonitor = 4;  // arrival watching, dock naming, settings, files
-inline constexpr unsigned kRVLogTagSocket = 8;   // log upload
+inline constexpr unsigned kRVLogTagMonitor = 4;   // arrival watching, dock naming, settings, files
+inline constexpr unsigned kRVLogTagSocket = 8;    // log upload
 inline constexpr unsigned kRVLogTagMacClone = 16; // MAC clone steps, event log writing
 
 class RVLogConfig {
@@ -48,6 +50,14 @@ void RVLogTagMessage(unsigned tag, unsigned level, const char* format, ...) ML_P
 void RVLogTagDebug(unsigned tag, const char* format, ...) ML_PRINTF(2, 3);
 void RVLogTagWarn(unsigned tag, const char* format, ...) ML_PRINTF(2, 3);
 void RVLogTagAlert(unsigned tag, const char* format, ...) ML_PRINTF(2, 3);
+
+// Lines for the administrator beside the diagnostic log: a program's start and the changes of
+// its state that belong in the journal's history (a dock recognised, Wi-Fi taken down, the log
+// host unreachable). They are not subject to the diagnostic gate, so every program that writes
+// them prints them, as plain lines on standard output at the journal priority given.
+enum class RVNotice { Info, Warning };
+void RVLogNoticev(RVNotice priority, const char* format, va_list args) ML_PRINTF(2, 0);
+void RVLogNotice(RVNotice priority, const char* format, ...) ML_PRINTF(2, 3);
 #undef ML_PRINTF
 
 } // namespace moorline

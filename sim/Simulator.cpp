@@ -14,11 +14,13 @@
 #include "platform/fake/FakeSystemInfo.h"
 #include "platform/fake/FakeUserDefaults.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "platform/linux/DbusNotificationCenter.h"
 #include "platform/replay/RecordedBusReader.h"
 #include "platform/replay/ReplayUsbHost.h"
 #include "sim/FakeSimNetwork.h"
 #include "sim/NetnsSimNetwork.h"
 #include "sim/RecordingNetworkTools.h"
+#include "sim/StatusService.h"
 #include "sim/Timeline.h"
 
 #include <chrono>
@@ -114,6 +116,12 @@ bool Simulator::prepareRoot() {
 
 int Simulator::run(const Scenario& scenario) {
     std::string error;
+    // First, before any other thread: it takes over SIGTERM and SIGINT.
+    std::unique_ptr<StatusService> statusService;
+    if (options_.serveStatus && !(statusService = StatusService::create(&error))) {
+        err_ << "moorline-sim: --serve-status: " << error << "\n";
+        return 1;
+    }
     if (options_.netns && !NetnsSimNetwork::enterPrivateNamespace(&error)) {
         err_ << "moorline-sim: --netns: " << error << "\n";
         return 1;
@@ -177,7 +185,19 @@ int Simulator::run(const Scenario& scenario) {
     FakeSystemInfo systemInfo("moorline-sim", "Debian GNU/Linux 12 (bookworm)");
     FakeServiceManager serviceManager;
     FakeClock clock(std::chrono::system_clock::now());
-    FakeDistributedNotificationCenter distributedCenter;
+    // Notifications between programs: in-process, or on the system bus where the tray program
+    // and the settings tool of the same install root reach the simulated monitor.
+    FakeDistributedNotificationCenter inProcessCenter;
+    std::unique_ptr<DbusNotificationCenter> busCenter;
+    if (options_.systemBus) {
+        busCenter = DbusNotificationCenter::connectSystemBus(&error);
+        if (!busCenter) {
+            err_ << "moorline-sim: --system-bus: " << error << "\n";
+            return 1;
+        }
+    }
+    DistributedNotificationCenter& distributedCenter =
+        busCenter ? static_cast<DistributedNotificationCenter&>(*busCenter) : inProcessCenter;
 
     Timeline timeline(out_, settings, paths, tools, *network, scenario.wifi, scenario.adapter);
     out_ << "moorline-sim: " << (scenario.description.empty() ? "scenario" : scenario.description)
@@ -187,7 +207,7 @@ int Simulator::run(const Scenario& scenario) {
     MonitorAssembly::ComponentFactory uploadClient = options_.socketManager;
     std::unique_ptr<MonitorAssembly> monitor;
     // As the service manager starts the program: from what the files and the machine hold.
-    auto startMonitor = [&] {
+    auto startMonitor = [&]() -> bool {
         monitor = std::make_unique<MonitorAssembly>(
             MonitorAssembly::Ports{settings, paths, distributedCenter, serviceManager, usbHost,
                                    tools, displays, workspace, userDefaults, consoleUsers,
@@ -197,7 +217,12 @@ int Simulator::run(const Scenario& scenario) {
                     return monitor->logUploadClient()();
                 return uploadClient ? uploadClient() : nullptr;
             });
+        if (statusService && !statusService->attach(*monitor, &error))
+            return false;
         monitor->start();
+        if (busCenter)
+            monitor->process().mainLoop().addSource(*busCenter);
+        return true;
     };
     // Killed (SIGKILL, an abort, a power loss): nothing is restored on the way out, and what
     // lived only in the process is gone. The service manager starts the program again.
@@ -209,7 +234,11 @@ int Simulator::run(const Scenario& scenario) {
         network->restartTools();
         startMonitor();
     };
-    startMonitor();
+    if (!startMonitor()) {
+        err_ << "moorline-sim: --serve-status: " << error << "\n";
+        return 1;
+    }
+    const auto polling = [&monitor] { return monitor->process().keepDoing(); };
 
     std::map<std::string, std::uint32_t> pluggedDisplays;
     auto postMenuOption = [&](const std::optional<std::string>& object) {
@@ -338,7 +367,7 @@ int Simulator::run(const Scenario& scenario) {
         return false;
     };
 
-    timeline.observe(0, "start");
+    timeline.observe(0, "start", polling());
     auto next = scenario.events.begin();
     for (int tick = 1; tick <= scenario.ticks && !monitor->terminated(); ++tick) {
         for (; next != scenario.events.end() && next->tick == tick; ++next) {
@@ -353,14 +382,14 @@ int Simulator::run(const Scenario& scenario) {
             timeline.event(tick, text);
             if (!apply(*next))
                 timeline.event(tick, "(event could not be applied)");
-            timeline.observe(tick, "event");
+            timeline.observe(tick, "event", polling());
             if (monitor->terminated())
                 break;
         }
         if (monitor->terminated())
             break;
         monitor->process().mainLoop().runUntil(clock.now() + std::chrono::seconds(1));
-        timeline.observe(tick, "tick");
+        timeline.observe(tick, "tick", polling());
         // Uploading runs on real sockets: give the client real time between ticks.
         const int pace = options_.paceMilliseconds > 0 ? options_.paceMilliseconds
                          : options_.logHost            ? kLogHostPaceMilliseconds
@@ -369,6 +398,10 @@ int Simulator::run(const Scenario& scenario) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pace));
     }
 
+    if (busCenter) {
+        monitor->process().mainLoop().removeSource(*busCenter);
+        busCenter->flush();
+    }
     {
         std::ofstream states(root_ + "/simulation.json");
         states << timeline.states().dump(2) << "\n";
@@ -383,6 +416,8 @@ int Simulator::run(const Scenario& scenario) {
          << "  event log: " << paths.logFile().value_or("") << "\n"
          << "  config:    " << paths.configFile().value_or("") << "\n"
          << "  per tick:  " << root_ << "/simulation.json\n";
+    if (statusService)
+        statusService->serve(out_);
     return 0;
 }
 

@@ -11,8 +11,9 @@ namespace moorline {
 
 // Runs the monitor library on simulated hardware through a scenario: a recorded USB bus that
 // the scenario plugs and unplugs, simulated (or, with netns, real namespaced) network links,
-// fake displays, an in-process notification center, a virtual clock and a temporary install
-// root with the sample model database. Prints the timeline and leaves the install root.
+// fake displays, an in-process notification center (or the system bus), a virtual clock and a
+// temporary install root with the sample model database. Prints the timeline and leaves the
+// install root.
 class Simulator {
 public:
     struct LogHost {
@@ -24,6 +25,8 @@ public:
         std::optional<std::string> bus;    // dock recording; none: the scenario's or sample
         std::optional<std::string> models; // model database source; none: the sample one
         bool netns = false;                // real links in a private network namespace
+        bool systemBus = false;            // notifications between programs on the system bus
+        bool serveStatus = false;          // the monitor's name and status object on the system bus
         int paceMilliseconds = 0;          // real time per tick (0: as fast as possible)
         std::string scenarioDirectory;     // where relative names in the scenario start
         MonitorAssembly::ComponentFactory socketManager; // the log upload client, if any

@@ -94,7 +94,7 @@ std::string Timeline::describeChange(const std::string& change) const {
     return change;
 }
 
-void Timeline::observe(int tick, const char* phase) {
+void Timeline::observe(int tick, const char* phase, bool polling) {
     const auto& changes = tools_.changes();
     for (; changesSeen_ < changes.size(); ++changesSeen_)
         line(tick, describeChange(changes[changesSeen_]));
@@ -107,6 +107,11 @@ void Timeline::observe(int tick, const char* phase) {
         if (!session.empty())
             line(tick, "session start: " + session);
         session_ = session;
+    }
+
+    if (polling != polling_) {
+        line(tick, polling ? "polling on" : "polling off");
+        polling_ = polling;
     }
 
     const bool dockExists = settings_.boolForKey(kUserDefaultsKeyIsDockExists);
@@ -137,7 +142,8 @@ void Timeline::observe(int tick, const char* phase) {
          {"dockExists", dockExists},
          {"session", session},
          {"config", config.is_discarded() ? Json(nullptr) : config},
-         {"records", recordCount}});
+         {"records", recordCount},
+         {"polling", polling}});
 }
 
 } // namespace moorline

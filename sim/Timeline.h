@@ -16,10 +16,10 @@ class MLPaths;
 class RecordingNetworkTools;
 
 // The readable account of a simulation: one line per scenario event and one per thing the
-// monitor did (session start and end, Wi-Fi down and up, address cloned and restored, each
-// event record written, the dock flag, "config.json" rewritten). It learns what the monitor did
-// by comparing the machine's state after every step with the state before, so it reports
-// outcomes rather than intentions. Every observed state is also kept for "simulation.json".
+// monitor did (session start and end, polling on and off, Wi-Fi down and up, address cloned and
+// restored, each event record written, the dock flag, "config.json" rewritten). It learns what the
+// monitor did by comparing the machine's state after every step with the state before, so it
+// reports outcomes rather than intentions. Every observed state is also kept for "simulation.json".
 //
 // Event records are learnt from the recorder as it writes them, so that a record the upload
 // client sends and removes within the same tick is shown too, and an observation costs the
@@ -35,11 +35,12 @@ public:
 
     void event(int tick, const std::string& text);
     // Reports what changed since the last observation and keeps the state of this tick.
-    void observe(int tick, const char* phase);
+    // polling: whether the monitor's polling gate is open (the next tick does dock work).
+    void observe(int tick, const char* phase, bool polling);
 
     // The observed states, one per observation: tick, phase ("event": right after a scenario
     // event, "tick": after the monitor's tick), Wi-Fi, adapter address, dock flag, session
-    // name, config.json, number of records.
+    // name, config.json, number of records, polling gate.
     const Json& states() const { return states_; }
 
 private:
@@ -57,6 +58,7 @@ private:
     std::size_t changesSeen_ = 0;
     std::string session_;
     bool dockExists_ = false;
+    bool polling_ = true; // the monitor polls on its first tick
     Json config_;
     Json recordsWritten_ = Json::array(); // since the last observation
     Json states_ = Json::array();

@@ -1,4 +1,5 @@
 // moorline-sim: the dock monitor on simulated hardware, driven by a scenario file.
+#include "common/ProgramCommandLine.h"
 #include "sim/Scenario.h"
 #include "sim/Simulator.h"
 
@@ -23,9 +24,16 @@ constexpr const char* kUsage =
     "                 sample database)\n"
     "  --pace MS      real milliseconds per tick (default 0: ticks on a virtual clock)\n"
     "  --netns        real veth links in a private network namespace (needs root)\n"
+    "  --system-bus   notifications between programs on the D-Bus system bus, so that the\n"
+    "                 tray program and Moorline_Controller on the same --root reach the\n"
+    "                 simulated monitor (use with --pace)\n"
     "  --log-host HOST:PORT\n"
     "                 upload the event log to that log host (\"AutoUploadLog\" on)\n"
+    "  --serve-status own the monitor's name on the system bus and show its status object\n"
+    "                 there, as Moorline_Process does, during the scenario and after it until\n"
+    "                 Quit, SIGTERM or SIGINT (for moorlinectl; use with --pace to watch)\n"
     "  --help         this text\n"
+    "  --version      the suite's version\n"
     "The scenario format is described in docs/simulator.md.\n";
 
 // One command-line option: whether it takes a value, and what it does with it.
@@ -48,9 +56,9 @@ std::optional<std::string> defaultScenario() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const ProgramCommandLine commandLine("moorline-sim", kUsage);
     Simulator::Options options;
     std::optional<std::string> scenarioPath;
-    bool help = false;
 
     const std::vector<Option> table = {
         {"--root", true, [&](const std::string& v) { return options.root = v, true; }},
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
              return options.paceMilliseconds >= 0 && options.paceMilliseconds <= 60000;
          }},
         {"--netns", false, [&](const std::string&) { return options.netns = true; }},
+        {"--system-bus", false, [&](const std::string&) { return options.systemBus = true; }},
         {"--log-host", true,
          [&](const std::string& v) {
              const auto colon = v.rfind(':');
@@ -85,41 +94,31 @@ int main(int argc, char** argv) {
              options.logHost = Simulator::LogHost{v.substr(0, colon), port};
              return true;
          }},
-        {"--help", false, [&](const std::string&) { return help = true; }},
+        {"--serve-status", false, [&](const std::string&) { return options.serveStatus = true; }},
     };
 
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        if (const auto status = commandLine.answer(argument, std::cout))
+            return *status;
         if (argument.rfind("--", 0) != 0) {
-            if (scenarioPath) {
-                std::cerr << "moorline-sim: only one scenario at a time\n" << kUsage;
-                return 2;
-            }
+            if (scenarioPath)
+                return commandLine.usageError("only one scenario at a time", std::cerr);
             scenarioPath = argument;
             continue;
         }
         const auto option = std::find_if(table.begin(), table.end(),
                                          [&](const Option& o) { return argument == o.name; });
-        if (option == table.end()) {
-            std::cerr << "moorline-sim: unknown option " << argument << "\n" << kUsage;
-            return 2;
-        }
+        if (option == table.end())
+            return commandLine.usageError("unknown option " + argument, std::cerr);
         std::string value;
         if (option->takesValue) {
-            if (i + 1 >= argc) {
-                std::cerr << "moorline-sim: " << argument << " needs a value\n";
-                return 2;
-            }
+            if (i + 1 >= argc)
+                return commandLine.usageError(argument + " needs a value", std::cerr);
             value = argv[++i];
         }
-        if (!option->apply(value)) {
-            std::cerr << "moorline-sim: bad value for " << argument << ": " << value << "\n";
-            return 2;
-        }
-    }
-    if (help) {
-        std::cout << kUsage;
-        return 0;
+        if (!option->apply(value))
+            return commandLine.usageError("bad value for " + argument + ": " + value, std::cerr);
     }
 
     if (!scenarioPath)

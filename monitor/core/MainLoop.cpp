@@ -128,6 +128,9 @@ void MainLoop::iterate(std::optional<Clock::TimePoint> limit) {
         }
         nextTick_ = clock_.now() + period_;
     }
+    if (afterPass_ && !stopRequested_) {
+        afterPass_();
+    }
 }
 
 void MainLoop::runPostedTasks() {

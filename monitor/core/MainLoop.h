@@ -26,6 +26,10 @@ public:
     MainLoop& operator=(const MainLoop&) = delete;
 
     void setTick(Task tick) { tick_ = std::move(tick); }
+    // Runs at the end of every pass of the loop: after the tick when one was due, otherwise
+    // after the handlers and posted tasks that woke the loop. For observers of the monitor's
+    // state, which can change in either.
+    void setAfterPass(Task afterPass) { afterPass_ = std::move(afterPass); }
 
     // Sources are not owned and must be removed before they go away.
     void addSource(PollSource& source);
@@ -51,6 +55,7 @@ private:
     Clock& clock_;
     std::chrono::nanoseconds period_;
     Task tick_;
+    Task afterPass_;
     std::vector<PollSource*> sources_;
     int wakeFd_ = -1;
     std::mutex tasksMutex_;

@@ -307,9 +307,17 @@ Json MLLogItem::exportToDictionary(bool withPK) const {
 }
 
 std::optional<std::string> MLLogItem::exportToJsonString() const {
+    return exportToJsonString({});
+}
+
+std::optional<std::string>
+MLLogItem::exportToJsonString(const std::map<std::string, std::string>& extraFields) const {
+    Json dictionary = exportToDictionaryWithoutPK();
+    for (const auto& [key, value] : extraFields)
+        dictionary[key] = Utf8Text::valid(value);
     std::string text;
     try {
-        text = exportToDictionaryWithoutPK().dump(2);
+        text = dictionary.dump(2);
     } catch (const Json::exception& e) {
         RVLogTagWarn(kRVLogTagMonitor, "NSJSONSerialization fail: %s", e.what());
         return std::nullopt;

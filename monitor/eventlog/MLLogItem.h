@@ -3,6 +3,7 @@
 #include "common/Json.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -58,6 +59,10 @@ public:
     Json exportToDictionary() const { return exportToDictionary(true); }
     Json exportToDictionaryWithoutPK() const { return exportToDictionary(false); }
     std::optional<std::string> exportToJsonString() const;
+    // The same text with further fields added to the dictionary (the upload adds the record's
+    // identity).
+    std::optional<std::string>
+    exportToJsonString(const std::map<std::string, std::string>& extraFields) const;
     std::string exportToString() const;
     std::string description() const;
 

@@ -7,6 +7,7 @@
 #include "common/SettingsKeys.h"
 #include "common/TimeStamp.h"
 #include "monitor/eventlog/EventLogRecordSet.h"
+#include "monitor/eventlog/LogServerPort.h"
 #include "monitor/eventlog/MLEventLogFile.h"
 #include "monitor/eventlog/MLLogItem.h"
 #include "monitor/eventlog/MLLogRecorder.h"
@@ -17,7 +18,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdlib>
 #include <deque>
 #include <future>
 #include <linux/sockios.h>
@@ -37,27 +37,15 @@ constexpr auto kAcknowledgementPeriod = std::chrono::milliseconds(50);
 
 enum class SocketState { Disconnected, Connecting, Connected };
 
-// The integer value of the port setting (a number or a numeric text), as 16 bits.
-std::uint16_t portOfValue(const std::optional<Json>& value) {
-    std::int64_t number = 0;
-    if (value && value->is_number_integer())
-        number = value->get<std::int64_t>();
-    else if (value && value->is_number_float())
-        number = static_cast<std::int64_t>(value->get<double>());
-    else if (value && value->is_string())
-        number = std::strtoll(value->get_ref<const std::string&>().c_str(), nullptr, 10);
-    return static_cast<std::uint16_t>(number);
-}
-
 } // namespace
 
 // The socket and everything that lives on the socket thread. Members other than state_ are
 // touched only on that thread.
 class MLSocketClientManager::Connection {
 public:
-    explicit Connection(Environment& env)
-        : env_(env), work_(asio::make_work_guard(io_)), resolver_(io_), socket_(io_),
-          ackTimer_(io_), thread_([this] { io_.run(); }) {}
+    Connection(Environment& env, MLUploadStatus& status)
+        : env_(env), status_(status), work_(asio::make_work_guard(io_)), resolver_(io_),
+          socket_(io_), ackTimer_(io_), thread_([this] { io_.run(); }) {}
 
     ~Connection() {
         asio::post(io_, [this] {
@@ -140,8 +128,9 @@ public:
             if (queuedBytes_ >= kMaxQueuedBytes)
                 break;
             MLLogItem item = MLLogItem::initWithDictionaty(record);
+            const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
             item.setTimeStamp(currentTimeStamp());
-            const auto text = item.exportToJsonString();
+            const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
             if (!text)
                 continue;
             const Element element = &inProgress_.add(std::move(key));
@@ -163,6 +152,8 @@ public:
     // Closes the connection. A close we chose (no error) first confirms what the host has
     // acknowledged; after an error the unconfirmed records simply stay in the file.
     void close(const asio::error_code* error) {
+        const std::string reason = error ? error->message() : std::string();
+        status_.closed(error ? &reason : nullptr);
         if (error)
             RVLogTagDebug(kRVLogTagSocket, "Socket disconnected: %s", error->message().c_str());
         else if (socket_.is_open())
@@ -222,12 +213,14 @@ private:
         asio::error_code ignored;
         socket_.close(ignored);
         state_ = SocketState::Disconnected;
+        status_.failed(error.message());
     }
 
     void didConnect(const std::string& host, std::uint16_t port) {
         RVLogTagDebug(kRVLogTagSocket, "Socket connected to %s:%u", host.c_str(),
                       static_cast<unsigned>(port));
         state_ = SocketState::Connected;
+        status_.connected();
         ++statistics_.connections;
         bytesHanded_ = 0;
         if (env_.recorder.dockStation()) {
@@ -395,6 +388,7 @@ private:
     }
 
     Environment& env_;
+    MLUploadStatus& status_;
     asio::io_context io_;
     asio::executor_work_guard<asio::io_context::executor_type> work_;
     asio::ip::tcp::resolver resolver_;
@@ -416,7 +410,8 @@ private:
 };
 
 MLSocketClientManager::MLSocketClientManager(Environment environment)
-    : env_(std::move(environment)), connection_(std::make_unique<Connection>(env_)) {}
+    : env_(std::move(environment)), connection_(std::make_unique<Connection>(env_, uploadStatus_)) {
+}
 
 MLSocketClientManager::~MLSocketClientManager() {
     terminateScheduledUpdateStatus();
@@ -451,9 +446,10 @@ void MLSocketClientManager::connect() {
     const auto host = env_.settings.stringForKey(kLogHost);
     if (!host || host->empty())
         return;
-    const std::uint16_t port = portOfValue(env_.settings.valueForKey(kLogServerPort));
+    const std::uint16_t port = logServerPort(env_.settings.valueForKey(kLogServerPort));
     if (!connection_->beginConnecting())
         return;
+    uploadStatus_.connecting(*host, port);
     connection_->post([connection = connection_.get(), host = *host, port] {
         connection->startConnecting(host, port);
     });

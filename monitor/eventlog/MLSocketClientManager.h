@@ -3,6 +3,7 @@
 #include "common/Notification.h"
 #include "common/NotificationCenter.h"
 #include "monitor/core/MonitorComponent.h"
+#include "monitor/eventlog/MLUploadStatus.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -80,6 +81,8 @@ public:
     // Closes the connection (asynchronously, on the socket thread).
     void disconnect();
     bool isConnected() const;
+    // The connection's state for the monitor's status; it also logs the host's ups and downs.
+    const MLUploadStatus& uploadStatus() const { return uploadStatus_; }
 
     // Blocks until everything queued on the socket thread so far has run. For tests and
     // benchmarks, which must not sleep to wait for the socket.
@@ -101,6 +104,7 @@ private:
     class Connection;
     Environment env_;
     std::optional<NotificationCenter::Token> token_;
+    MLUploadStatus uploadStatus_;
     std::unique_ptr<Connection> connection_; // first to go: stops the socket thread
 };
 

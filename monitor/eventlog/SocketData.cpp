@@ -36,6 +36,13 @@ std::uint8_t socketDataChecksum(std::string_view bytes) {
     return sum;
 }
 
+std::string uploadRecordID(std::int64_t pk, std::string_view timeStamp) {
+    std::string id = std::to_string(pk);
+    id += '@';
+    id += timeStamp;
+    return id;
+}
+
 std::optional<std::vector<std::uint8_t>> dataWithHeader(std::string_view text, unsigned type) {
     if (text.size() > kSocketFrameMaxPayload)
         return std::nullopt;

@@ -26,6 +26,14 @@ std::optional<std::vector<std::uint8_t>> dataWithHeader(std::string_view text, u
 // The sum of the bytes modulo 256.
 std::uint8_t socketDataChecksum(std::string_view bytes);
 
+// A type-1 payload carries the record's identity under this key beside its fields:
+// "<PK>@<time stamp>", its number in the event log and the time stamp it was made with. The
+// record's "Time_Stamp" is replaced by the time of sending, so a record sent again after a
+// broken connection differs from its first copy; the identity stays the same, which lets a log
+// host store it once and still keep two equal events (the same device plugged in twice) apart.
+inline constexpr const char* kUploadRecordIDKey = "Record_ID";
+std::string uploadRecordID(std::int64_t pk, std::string_view timeStamp);
+
 // Host to monitor: lines "key=value" separated by "\n". A command sets one boolean setting.
 struct SocketCommand {
     std::string settingsKey; // the settings key the command's key stands for

@@ -1,5 +1,6 @@
 #include "monitor/main/MonitorAssembly.h"
 
+#include "common/LogOutput.h"
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
 #include "common/NotificationNames.h"
@@ -16,6 +17,7 @@
 #include "monitor/network/MLInterfaceController.h"
 #include "monitor/peripherals/MLPeripheralViewController.h"
 #include "monitor/session/BusProbeController.h"
+#include "monitor/status/MonitorStatusCollector.h"
 #include "platform/Clock.h"
 
 #include <filesystem>
@@ -81,6 +83,11 @@ MonitorAssembly::MonitorAssembly(Ports ports, ComponentFactory socketManager)
         return socketManagerFactory_ ? socketManagerFactory_() : nullptr;
     };
     process_ = std::make_unique<MLProcess>(environment, std::move(factories));
+    status_ = std::make_unique<MonitorStatusCollector>(MonitorStatusCollector::Sources{
+        ports_.settings, ports_.paths, *process_, MLVarnholtDockManager::sharedInstance(),
+        MLLogRecorder::sharedInstance(), MLEventLogFile::sharedInstance(),
+        LogOutput::sharedInstance()});
+    process_->mainLoop().setAfterPass([this] { status_->update(); });
 }
 
 MonitorAssembly::ComponentFactory MonitorAssembly::logUploadClient() {
@@ -96,6 +103,8 @@ MonitorAssembly::ComponentFactory MonitorAssembly::logUploadClient() {
 }
 
 MonitorAssembly::~MonitorAssembly() {
+    process_->mainLoop().setAfterPass({});
+    status_.reset();
     process_.reset();
     MLLogRecorder::sharedInstance().terminateScheduledWriting();
     MLUserManager::sharedInstance().terminateScheduledDetect();
@@ -105,6 +114,11 @@ MonitorAssembly::~MonitorAssembly() {
 
 void MonitorAssembly::start() {
     process_->start();
+    status_->update(); // the start line, and the status as the monitor starts
+}
+
+void MonitorAssembly::publishStatusTo(StatusPublisher* publisher) {
+    status_->setPublisher(publisher);
 }
 
 BusProbeController* MonitorAssembly::busProbeController() const {
@@ -125,7 +139,7 @@ void MonitorAssembly::terminate() {
     if (terminated_)
         return;
     terminated_ = true;
-    RVLogTagAlert(kRVLogTagMonitor, "Terminating: restoring Wi-Fi and the adapters' addresses");
+    RVLogNotice(RVNotice::Info, "Terminating: restoring Wi-Fi and the adapters' addresses");
     auto* controller = busProbeController();
     // Only what this run has applied is undone: a monitor that never changed an interface
     // leaves the network alone.
@@ -141,6 +155,7 @@ void MonitorAssembly::terminate() {
         ports_.distributedCenter.post(kMLNotificationNameDidChangedMainMenuOption,
                                       std::string(kMLNotificationObjectBusProbeController));
     }
+    status_->update();
     process_->mainLoop().stop();
 }
 

@@ -18,8 +18,10 @@ class DistributedNotificationCenter;
 class MLConfigurationManager;
 class MLPaths;
 class MLPeripheralDetector;
+class MonitorStatusCollector;
 class NetworkTools;
 class ServiceManager;
+class StatusPublisher;
 class SystemInfo;
 class UsbHost;
 class UserDefaults;
@@ -67,6 +69,11 @@ public:
     BusProbeController* busProbeController() const;
     MLPeripheralDetector* peripheralDetector() const;
 
+    // The monitor's status, put together after every pass of the loop; its changes go to the
+    // journal. A publisher shows it to other programs (none: not shown).
+    MonitorStatusCollector& status() { return *status_; }
+    void publishStatusTo(StatusPublisher* publisher);
+
     // A display was plugged or unplugged between ticks.
     void screensChanged();
 
@@ -84,6 +91,7 @@ private:
     Ports ports_;
     ComponentFactory socketManagerFactory_;
     std::unique_ptr<MLProcess> process_;
+    std::unique_ptr<MonitorStatusCollector> status_;
     bool terminated_ = false;
 };
 

@@ -1,14 +1,17 @@
 // Moorline_Process: the dock monitor, a system service running as root. It wires the Linux
 // adapters into the monitor and runs the one-second loop until it is asked to end (SIGTERM,
 // SIGINT, or Quit on its bus name), and then leaves the network as it is without a dock.
+#include "common/LogOutput.h"
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
+#include "common/ProgramCommandLine.h"
 #include "common/RVLog.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
-#include "monitor/main/ApplicationBusName.h"
 #include "monitor/main/MonitorAssembly.h"
 #include "monitor/main/TerminationSignals.h"
+#include "platform/linux/ApplicationBusName.h"
 #include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/DbusStatusPublisher.h"
 #include "platform/linux/DrmChangeMonitor.h"
 #include "platform/linux/DrmDisplayRegistry.h"
 #include "platform/linux/LibusbUsbHost.h"
@@ -21,7 +24,7 @@
 #include "platform/linux/SystemdServiceManager.h"
 #include "platform/replay/ReplayUsbHost.h"
 
-#include <cstdio>
+#include <iostream>
 #include <memory>
 
 using namespace moorline;
@@ -30,15 +33,30 @@ namespace {
 
 constexpr const char* kBundleIdentifier = "com.varnholt.process.moorline";
 
+constexpr const char* kUsage =
+    "usage: Moorline_Process [--help | --version]\n"
+    "The Moorline dock monitor, the system service com.varnholt.process.moorline.service\n"
+    "(run as root by systemd). It recognises a supported dock on the USB bus, takes Wi-Fi down\n"
+    "while the dock's Ethernet has link, can give the dock's adapter the Wi-Fi address, records\n"
+    "the docking's events and uploads them to the log host. It takes no other arguments;\n"
+    "\"moorlinectl status\" shows what it is doing.\n";
+
 int fail(const char* what, const std::string& reason) {
     RVLogAlert("%s: %s", what, reason.c_str());
-    std::fprintf(stderr, "Moorline_Process: %s: %s\n", what, reason.c_str());
+    LogOutput::errorOutput().writeLine(LogPriority::Error,
+                                       std::string("Moorline_Process: ") + what + ": " + reason);
     return 1;
 }
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    const ProgramCommandLine commandLine("Moorline_Process", kUsage);
+    if (const auto status = commandLine.answerHelpOrVersion(argc, argv, std::cout))
+        return *status;
+    if (argc > 1)
+        return commandLine.usageError(std::string("unexpected argument ") + argv[1], std::cerr);
+
     // First, while this is the only thread: every thread started later inherits the mask.
     MonitorAssembly* running = nullptr;
     TerminationSignals signals([&running](int) {
@@ -89,6 +107,12 @@ int main() {
                              userDefaults, consoleUsers, systemInfo, clock},
                             [&monitor] { return monitor.logUploadClient()(); });
     running = &monitor;
+    // Shown at the monitor's name, for moorlinectl and busctl.
+    auto statusObject = DbusStatusPublisher::create(busName->connection(), &error);
+    if (statusObject)
+        monitor.publishStatusTo(statusObject.get());
+    else
+        RVLogAlert("The status object cannot be shown on the bus: %s", error.c_str());
     DrmChangeMonitor displayChanges([&monitor] { monitor.screensChanged(); });
 
     MainLoop& loop = monitor.process().mainLoop();
@@ -98,7 +122,8 @@ int main() {
     loop.addSource(*workspace);
     loop.addSource(displayChanges);
 
-    monitor.process().run();
+    monitor.start();
+    loop.run();
 
     loop.removeSource(displayChanges);
     loop.removeSource(*workspace);
@@ -107,6 +132,7 @@ int main() {
     loop.removeSource(signals);
     // The last announcement of terminate() must leave before the connection closes.
     distributedCenter->flush();
+    monitor.publishStatusTo(nullptr);
     running = nullptr;
     return 0;
 }

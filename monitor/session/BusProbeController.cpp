@@ -133,6 +133,7 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
         records.push_back(MLBusDevice::deviceWithBusProbeDevice(device));
 
     const auto recognised = MLVarnholtDockManager::dockContainsInDevices(records, env_.dockManager);
+    lastRecognised_ = recognised;
 
     MLBusDeviceList others;
     if (recognised) {

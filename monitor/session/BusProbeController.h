@@ -87,6 +87,9 @@ public:
     void setCurrentOtherDevice(MLBusDeviceList devices) {
         currentOtherDevice_ = std::move(devices);
     }
+    // The dock that the last evaluation recognised on the bus, whether or not a session could
+    // start with it (none when it found none).
+    const std::shared_ptr<MLVarnholtDockStation>& lastRecognised() const { return lastRecognised_; }
     bool finishedUpdateConfigFile() const { return finishedUpdateConfigFile_; }
     bool finishedCloned() const { return finishedCloned_; }
 
@@ -111,6 +114,7 @@ private:
     MLBusDeviceList currentOtherDevice_;
     std::unique_ptr<BusProber> busProber_;
     std::shared_ptr<MLVarnholtDockStation> dockStation_;
+    std::shared_ptr<MLVarnholtDockStation> lastRecognised_;
     bool finishedUpdateConfigFile_ = false;
     bool finishedCloned_ = false;
 

@@ -1,7 +1,8 @@
 // The monitor when nothing is docked and the tray application does not run: every tick reloads
 // the settings file and draws a number, nothing else. Targets: under 100 µs of CPU time per tick,
-// under 10 MB resident.
+// under 10 MB resident. Beside it, what putting the status together costs after a pass.
 #include "common/ConfigWriter.h"
+#include "common/LogOutput.h"
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
 #include "common/NotificationCenter.h"
@@ -9,6 +10,10 @@
 #include "monitor/core/MLProcess.h"
 #include "monitor/core/MLUSBDetector.h"
 #include "monitor/core/MLUserManager.h"
+#include "monitor/dock/MLVarnholtDockManager.h"
+#include "monitor/eventlog/MLEventLogFile.h"
+#include "monitor/eventlog/MLLogRecorder.h"
+#include "monitor/status/MonitorStatusCollector.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/UsbHost.h"
 #include "platform/fake/FakeClock.h"
@@ -104,6 +109,24 @@ void BM_IdleLoopSecond(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_IdleLoopSecond);
+
+// Putting the status together after a pass of the idle monitor, when nothing changed (what
+// every pass costs) and when it changed (the start line and a publication).
+void BM_IdleStatusPass(benchmark::State& state) {
+    IdleMonitor monitor;
+    MLVarnholtDockManager models(MLVarnholtDockManager::locatorForPaths(monitor.paths));
+    MLEventLogFile logFile([&monitor] { return monitor.paths.logFile(); });
+    MLLogRecorder recorder(
+        logFile, [] { return false; }, monitor.center);
+    LogOutput log(-1, false);
+    MonitorStatusCollector collector(
+        {monitor.settings, monitor.paths, monitor.process, models, recorder, logFile, log});
+    collector.update();
+    for (auto _ : state) {
+        collector.update();
+    }
+}
+BENCHMARK(BM_IdleStatusPass);
 
 // Resident memory after an hour of idle ticks (virtual time).
 void BM_IdleMonitorResidentMemory(benchmark::State& state) {

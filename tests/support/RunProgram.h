@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/ChildProcess.h"
+
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -23,5 +26,10 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
 // Our environment with the given changes, as NAME=VALUE entries.
 std::vector<std::string>
 environmentWith(const std::map<std::string, std::optional<std::string>>& changes);
+
+// Reads a started child's captured standard output into output until it holds text. False
+// when the output ends or the time is up first.
+bool readOutputUntil(ChildProcess& child, const std::string& text, std::string& output,
+                     std::chrono::milliseconds limit = std::chrono::seconds(30));
 
 } // namespace moorline::test

@@ -6,7 +6,6 @@
 
 #include <asio.hpp>
 
-#include <array>
 #include <deque>
 #include <list>
 #include <unistd.h>
@@ -18,6 +17,42 @@ namespace {
 // Command bytes waiting for one monitor beyond which further commands to it are dropped: a
 // monitor that never reads must not grow the host without end.
 constexpr std::size_t kMaxPendingCommandBytes = 1024 * 1024;
+// The one buffer every connection reads into.
+constexpr std::size_t kReadBufferBytes = 64 * 1024;
+// After a failed accept (for instance out of file descriptors) before the next attempt.
+constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+
+// Nesting beyond which a payload is shown as text: writing JSON back out recurses once per
+// level, and a 64 KiB payload can nest some 32,000 levels deep.
+constexpr int kMaxLineNesting = 64;
+
+// Whether the JSON text nests arrays and objects no deeper than the limit (strings skipped).
+bool nestsWithin(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (const char c : text) {
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return false;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool wouldBlock(const asio::error_code& error) {
+    return error == asio::error::would_block || error == asio::error::try_again;
+}
 
 } // namespace
 
@@ -26,153 +61,39 @@ std::string LogHost::recordLine(const std::string& payload, const std::string& c
     Json line = Json::object();
     line["address"] = address;
     line["computerName"] = computerName;
-    Json record = Json::parse(payload, nullptr, false);
+    Json record = nestsWithin(payload, kMaxLineNesting) ? Json::parse(payload, nullptr, false)
+                                                        : Json(Json::value_t::discarded);
     line["record"] = record.is_discarded() ? Json(payload) : std::move(record);
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
+std::string LogHost::quoted(const std::string& text) {
+    return Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+
 class LogHost::Server {
 public:
-    Server(Options options, LineSink records, DiagnosticSink diagnostics)
+    Server(Options options, RecordSink records, DiagnosticSink diagnostics)
         : options_(std::move(options)), records_(std::move(records)),
           diagnostics_(std::move(diagnostics)), acceptor_(io_), input_(io_),
-          signals_(io_, SIGINT, SIGTERM) {}
+          signals_(io_, SIGINT, SIGTERM), acceptRetry_(io_), drainDeadline_(io_),
+          readBuffer_(kReadBufferBytes) {}
 
-    bool listen(std::string* error) {
-        asio::error_code code;
-        const auto address = asio::ip::make_address(options_.address, code);
-        if (code)
-            return failed("bad address " + options_.address + ": " + code.message(), error);
-        const asio::ip::tcp::endpoint endpoint(address, options_.port);
-        acceptor_.open(endpoint.protocol(), code);
-        if (!code)
-            acceptor_.set_option(asio::socket_base::reuse_address(true), code);
-        if (!code)
-            acceptor_.bind(endpoint, code);
-        if (!code)
-            acceptor_.listen(asio::socket_base::max_listen_connections, code);
-        if (code)
-            return failed("cannot listen on " + options_.address + ":" +
-                              std::to_string(options_.port) + ": " + code.message(),
-                          error);
-        return true;
-    }
-
+    bool listen(std::string* error);
     std::uint16_t port() const {
         asio::error_code code;
         return acceptor_.local_endpoint(code).port();
     }
-
-    void run() {
-        signals_.async_wait([this](const asio::error_code&, int) { io_.stop(); });
-        accept();
-        if (options_.readStandardInput) {
-            asio::error_code code;
-            input_.assign(::dup(STDIN_FILENO), code);
-            if (!code)
-                readInput();
-        }
-        io_.run();
+    void run();
+    void stop() {
+        asio::post(io_, [this] { beginStop(); });
+    }
+    void resumeReading() {
+        asio::post(io_, [this] { resume(); });
     }
 
 private:
-    class Session : public std::enable_shared_from_this<Session> {
-    public:
-        Session(Server& server, asio::ip::tcp::socket socket, std::string address)
-            : server_(server), socket_(std::move(socket)), address_(std::move(address)) {}
-
-        const std::string& address() const { return address_; }
-
-        void start() {
-            server_.diagnostics_(address_ + ": monitor connected");
-            for (const auto& command : server_.options_.initialCommands)
-                send(command);
-            read();
-        }
-
-        void send(const std::string& line) {
-            if (pendingBytes_ + line.size() + 1 > kMaxPendingCommandBytes) {
-                server_.diagnostics_(address_ + ": not reading; command dropped");
-                return;
-            }
-            pendingBytes_ += line.size() + 1;
-            outgoing_.push_back(line + "\n");
-            if (outgoing_.size() == 1)
-                write();
-        }
-
-        void close() {
-            asio::error_code ignored;
-            socket_.close(ignored);
-        }
-
-    private:
-        void read() {
-            socket_.async_read_some(
-                asio::buffer(buffer_),
-                [self = shared_from_this()](const asio::error_code& error, std::size_t count) {
-                    self->didRead(error, count);
-                });
-        }
-
-        void didRead(const asio::error_code& error, std::size_t count) {
-            if (error) {
-                if (error != asio::error::operation_aborted)
-                    server_.diagnostics_(address_ + ": monitor disconnected (" + error.message() +
-                                         ")");
-                finish();
-                return;
-            }
-            reader_.append(std::string_view(buffer_.data(), count));
-            LogHostFrame frame;
-            std::string reason;
-            for (;;) {
-                const auto status = reader_.next(frame, &reason);
-                if (status == LogHostFrameReader::Status::NeedMore)
-                    break;
-                if (status == LogHostFrameReader::Status::Bad) {
-                    server_.diagnostics_(address_ + ": bad frame (" + reason +
-                                         "); closing the connection");
-                    finish();
-                    return;
-                }
-                if (frame.type == kSocketFrameTypeComputerName) {
-                    computerName_ = frame.payload;
-                    server_.diagnostics_(address_ + ": computer name \"" + computerName_ + "\"");
-                } else {
-                    server_.records_(recordLine(frame.payload, computerName_, address_));
-                }
-            }
-            read();
-        }
-
-        void write() {
-            asio::async_write(
-                socket_, asio::buffer(outgoing_.front()),
-                [self = shared_from_this()](const asio::error_code& error, std::size_t) {
-                    if (error)
-                        return; // the read side notices and finishes
-                    self->pendingBytes_ -= self->outgoing_.front().size();
-                    self->outgoing_.pop_front();
-                    if (!self->outgoing_.empty())
-                        self->write();
-                });
-        }
-
-        void finish() {
-            close();
-            server_.sessions_.remove(shared_from_this());
-        }
-
-        Server& server_;
-        asio::ip::tcp::socket socket_;
-        std::string address_;
-        std::string computerName_;
-        std::array<char, 16384> buffer_{};
-        LogHostFrameReader reader_;
-        std::deque<std::string> outgoing_;
-        std::size_t pendingBytes_ = 0;
-    };
+    friend class LogHost::Session;
 
     static bool failed(const std::string& reason, std::string* error) {
         if (error)
@@ -180,57 +101,362 @@ private:
         return false;
     }
 
-    void accept() {
-        acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
-            if (error) {
-                if (error != asio::error::operation_aborted)
-                    diagnostics_("accept failed: " + error.message());
-                if (error == asio::error::operation_aborted)
-                    return;
-            } else {
-                asio::error_code code;
-                const auto peer = socket.remote_endpoint(code);
-                const std::string address =
-                    code ? std::string("?")
-                         : peer.address().to_string() + ":" + std::to_string(peer.port());
-                auto session = std::make_shared<Session>(*this, std::move(socket), address);
-                sessions_.push_back(session);
-                session->start();
-            }
-            accept();
-        });
+    void waitForSignal();
+    void accept();
+    void serve(asio::ip::tcp::socket socket);
+    void readInput();
+    void beginStop();
+    void resume();
+    // A session that found reading paused waits here for resume().
+    void park(const std::shared_ptr<Session>& session) { parked_.push_back(session); }
+    // Delivers one record; false when the sink is full (reading pauses for every session).
+    void deliver(LogHostRecord&& record) {
+        if (!records_(std::move(record)))
+            readingPaused_ = true;
     }
-
-    void readInput() {
-        asio::async_read_until(
-            input_, inputBuffer_, '\n', [this](const asio::error_code& error, std::size_t count) {
-                if (error)
-                    return; // end of input: nothing more to send
-                std::string line(count, '\0');
-                inputBuffer_.sgetn(line.data(), static_cast<long>(count));
-                line.pop_back(); // the newline
-                if (!line.empty()) {
-                    for (auto& session : sessions_)
-                        session->send(line);
-                    diagnostics_("sent \"" + line + "\" to " + std::to_string(sessions_.size()) +
-                                 " monitor(s)");
-                }
-                readInput();
-            });
-    }
+    void remove(std::list<std::shared_ptr<Session>>::iterator position);
 
     Options options_;
-    LineSink records_;
+    RecordSink records_;
     DiagnosticSink diagnostics_;
     asio::io_context io_;
     asio::ip::tcp::acceptor acceptor_;
     asio::posix::stream_descriptor input_;
     asio::streambuf inputBuffer_{64 * 1024};
     asio::signal_set signals_;
+    asio::steady_timer acceptRetry_;
+    asio::steady_timer drainDeadline_;
+    std::vector<char> readBuffer_;
     std::list<std::shared_ptr<Session>> sessions_;
+    std::vector<std::weak_ptr<Session>> parked_;
+    bool accepting_ = false;
+    bool readingPaused_ = false;
+    bool stopping_ = false;
+    std::string lastAcceptError_;
 };
 
-LogHost::LogHost(Options options, LineSink records, DiagnosticSink diagnostics)
+// One monitor's connection. Reads are made by hand on a non-blocking socket into the server's
+// shared buffer: a connection that waits for data holds no buffer of its own.
+class LogHost::Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(Server& server, asio::ip::tcp::socket socket, std::string address, std::uint16_t port)
+        : server_(server), socket_(std::move(socket)), address_(std::move(address)), port_(port),
+          label_(address_ + ":" + std::to_string(port_)) {}
+
+    void start(std::list<std::shared_ptr<Session>>::iterator position) {
+        position_ = position;
+        asio::error_code ignored;
+        socket_.non_blocking(true, ignored);
+        server_.diagnostics_(label_ + ": monitor connected");
+        for (const auto& command : server_.options_.initialCommands)
+            send(command);
+        pump();
+    }
+
+    // While stopping: a connection waiting for data reads once more (data may have come since
+    // the wait began) and then ends.
+    void drain() {
+        if (!waiting_)
+            return;
+        waiting_ = false;
+        asio::error_code ignored;
+        socket_.cancel(ignored);
+        asio::post(server_.io_, [self = shared_from_this()] { self->pump(); });
+    }
+
+    // Called for a session that waited for room: it reads again, and waits anew if reading
+    // has paused once more meanwhile.
+    void unpark() {
+        parked_ = false;
+        pump();
+    }
+
+    // Reads what the socket holds, one read per turn so that every monitor gets its share.
+    void pump() {
+        if (finished_)
+            return;
+        if (server_.readingPaused_) {
+            if (!parked_) {
+                parked_ = true;
+                server_.park(shared_from_this());
+            }
+            return;
+        }
+        asio::error_code error;
+        const std::size_t count = socket_.read_some(asio::buffer(server_.readBuffer_), error);
+        if (wouldBlock(error)) {
+            if (server_.stopping_)
+                finish({}); // all it held has been read
+            else
+                waitForData();
+            return;
+        }
+        if (error) {
+            finish(error == asio::error::eof ? "monitor disconnected"
+                                             : "monitor disconnected (" + error.message() + ")");
+            return;
+        }
+        if (!consume(count))
+            return;
+        asio::post(server_.io_, [self = shared_from_this()] { self->pump(); });
+    }
+
+    void send(const std::string& line) {
+        if (finished_)
+            return;
+        if (pendingBytes_ + line.size() + 1 > kMaxPendingCommandBytes) {
+            server_.diagnostics_(label_ + ": not reading; command dropped");
+            return;
+        }
+        pendingBytes_ += line.size() + 1;
+        outgoing_.push_back(line + "\n");
+        if (outgoing_.size() == 1)
+            write();
+    }
+
+    // Ends the connection; a reason is reported as a diagnostic.
+    void finish(const std::string& reason) {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (!reason.empty())
+            server_.diagnostics_(label_ + ": " + reason);
+        asio::error_code ignored;
+        socket_.close(ignored);
+        server_.remove(position_);
+    }
+
+private:
+    // Waiting only after a read found the socket empty: the reactor reports new data as an
+    // edge, so data that was already there would not wake us.
+    void waitForData() {
+        waiting_ = true;
+        socket_.async_wait(asio::ip::tcp::socket::wait_read,
+                           [self = shared_from_this()](const asio::error_code& error) {
+                               if (error == asio::error::operation_aborted)
+                                   return; // closed, or drain() took over
+                               self->waiting_ = false;
+                               if (error)
+                                   self->finish({});
+                               else
+                                   self->pump();
+                           });
+    }
+
+    // Cuts the bytes just read into frames; false when a bad frame ended the connection.
+    bool consume(std::size_t count) {
+        reader_.append(std::string_view(server_.readBuffer_.data(), count));
+        LogHostFrame frame;
+        std::string reason;
+        for (;;) {
+            const auto status = reader_.next(frame, &reason);
+            if (status == LogHostFrameReader::Status::NeedMore)
+                return true;
+            if (status == LogHostFrameReader::Status::Bad) {
+                finish("bad frame (" + reason + "); closing the connection");
+                return false;
+            }
+            if (frame.type == kSocketFrameTypeComputerName) {
+                computerName_ = std::move(frame.payload);
+                server_.diagnostics_(label_ + ": computer name " + quoted(computerName_));
+            } else {
+                server_.deliver(LogHostRecord{std::move(frame.payload), computerName_, address_,
+                                              port_, std::chrono::system_clock::now()});
+            }
+        }
+    }
+
+    void write() {
+        asio::async_write(socket_, asio::buffer(outgoing_.front()),
+                          [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+                              if (error)
+                                  return; // reading notices the broken connection and finishes
+                              self->pendingBytes_ -= self->outgoing_.front().size();
+                              self->outgoing_.pop_front();
+                              if (!self->outgoing_.empty())
+                                  self->write();
+                          });
+    }
+
+    Server& server_;
+    asio::ip::tcp::socket socket_;
+    std::string address_;
+    std::uint16_t port_;
+    std::string label_;
+    std::list<std::shared_ptr<Session>>::iterator position_;
+    std::string computerName_;
+    LogHostFrameReader reader_;
+    std::deque<std::string> outgoing_;
+    std::size_t pendingBytes_ = 0;
+    bool waiting_ = false;
+    bool parked_ = false;
+    bool finished_ = false;
+};
+
+bool LogHost::Server::listen(std::string* error) {
+    asio::error_code code;
+    const auto address = asio::ip::make_address(options_.address, code);
+    if (code)
+        return failed("bad address " + options_.address + ": " + code.message(), error);
+    const asio::ip::tcp::endpoint endpoint(address, options_.port);
+    acceptor_.open(endpoint.protocol(), code);
+    if (!code)
+        acceptor_.set_option(asio::socket_base::reuse_address(true), code);
+    // Set before listening so that accepted sockets inherit it and the window scale fits it.
+    if (!code && options_.receiveBufferBytes > 0)
+        acceptor_.set_option(
+            asio::socket_base::receive_buffer_size(static_cast<int>(options_.receiveBufferBytes)),
+            code);
+    if (!code)
+        acceptor_.bind(endpoint, code);
+    if (!code)
+        acceptor_.listen(asio::socket_base::max_listen_connections, code);
+    if (code)
+        return failed("cannot listen on " + options_.address + ":" + std::to_string(options_.port) +
+                          ": " + code.message(),
+                      error);
+    return true;
+}
+
+void LogHost::Server::run() {
+    waitForSignal();
+    accept();
+    if (options_.readStandardInput) {
+        asio::error_code code;
+        input_.assign(::dup(STDIN_FILENO), code);
+        if (!code)
+            readInput();
+    }
+    io_.run();
+    // Whatever is still open (a drain cut short) is closed here.
+    while (!sessions_.empty()) {
+        const auto session = sessions_.front();
+        session->finish({});
+    }
+}
+
+void LogHost::Server::waitForSignal() {
+    signals_.async_wait([this](const asio::error_code& error, int) {
+        if (error)
+            return;
+        beginStop();
+        waitForSignal(); // a second signal ends at once
+    });
+}
+
+void LogHost::Server::accept() {
+    if (stopping_ || accepting_ || sessions_.size() >= options_.maxConnections)
+        return;
+    accepting_ = true;
+    acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        accepting_ = false;
+        if (error == asio::error::operation_aborted || (error && stopping_))
+            return;
+        if (error) {
+            if (error.message() != lastAcceptError_)
+                diagnostics_("accept failed: " + error.message());
+            lastAcceptError_ = error.message();
+            acceptRetry_.expires_after(kAcceptRetry);
+            acceptRetry_.async_wait([this](const asio::error_code& timer) {
+                if (!timer)
+                    accept();
+            });
+            return;
+        }
+        lastAcceptError_.clear();
+        serve(std::move(socket));
+        accept();
+    });
+}
+
+void LogHost::Server::serve(asio::ip::tcp::socket socket) {
+    asio::error_code code;
+    const auto peer = socket.remote_endpoint(code);
+    auto session = std::make_shared<Session>(*this, std::move(socket),
+                                             code ? std::string("?") : peer.address().to_string(),
+                                             code ? 0 : peer.port());
+    sessions_.push_back(session);
+    session->start(std::prev(sessions_.end()));
+}
+
+void LogHost::Server::readInput() {
+    asio::async_read_until(input_, inputBuffer_, '\n',
+                           [this](const asio::error_code& error, std::size_t count) {
+                               if (error)
+                                   return; // end of input: nothing more to send
+                               std::string line(count, '\0');
+                               inputBuffer_.sgetn(line.data(), static_cast<long>(count));
+                               line.pop_back(); // the newline
+                               if (!line.empty()) {
+                                   for (auto& session : sessions_)
+                                       session->send(line);
+                                   diagnostics_("sent \"" + line + "\" to " +
+                                                std::to_string(sessions_.size()) + " monitor(s)");
+                               }
+                               readInput();
+                           });
+}
+
+void LogHost::Server::beginStop() {
+    if (stopping_) {
+        io_.stop();
+        return;
+    }
+    stopping_ = true;
+    // Monitors still in the listen backlog may have sent records that the kernel has
+    // acknowledged: they are taken in and read like the others before the acceptor closes.
+    asio::error_code ignored;
+    acceptor_.cancel(ignored);
+    acceptor_.non_blocking(true, ignored);
+    for (;;) {
+        asio::error_code error;
+        asio::ip::tcp::socket socket(io_);
+        acceptor_.accept(socket, error);
+        if (error)
+            break;
+        serve(std::move(socket));
+    }
+    acceptor_.close(ignored);
+    acceptRetry_.cancel();
+    input_.close(ignored);
+    if (sessions_.empty()) {
+        io_.stop();
+        return;
+    }
+    drainDeadline_.expires_after(options_.drainTime);
+    drainDeadline_.async_wait([this](const asio::error_code& error) {
+        if (error)
+            return;
+        diagnostics_("stopping with " + std::to_string(sessions_.size()) +
+                     " connection(s) not read to their end");
+        io_.stop();
+    });
+    // Every connection ends once a read finds it empty.
+    for (const auto& session : sessions_)
+        session->drain();
+}
+
+void LogHost::Server::resume() {
+    readingPaused_ = false;
+    auto parked = std::move(parked_);
+    parked_.clear();
+    for (const auto& entry : parked) {
+        if (auto session = entry.lock())
+            session->unpark();
+    }
+}
+
+void LogHost::Server::remove(std::list<std::shared_ptr<Session>>::iterator position) {
+    sessions_.erase(position);
+    if (stopping_) {
+        if (sessions_.empty())
+            io_.stop();
+        return;
+    }
+    accept(); // a place may have come free
+}
+
+LogHost::LogHost(Options options, RecordSink records, DiagnosticSink diagnostics)
     : server_(std::make_unique<Server>(std::move(options), std::move(records),
                                        std::move(diagnostics))) {}
 
@@ -244,6 +470,12 @@ std::uint16_t LogHost::port() const {
 }
 void LogHost::run() {
     server_->run();
+}
+void LogHost::stop() {
+    server_->stop();
+}
+void LogHost::resumeReading() {
+    server_->resumeReading();
 }
 
 } // namespace moorline

@@ -9,12 +9,19 @@ namespace moorline {
 void LogHostFrameReader::append(std::string_view bytes) {
     if (failed_)
         return;
-    // Drop what earlier frames used before the buffer grows again.
-    if (offset_ > 0 && offset_ >= buffer_.size() / 2) {
+    buffer_.append(bytes);
+}
+
+LogHostFrameReader::Status LogHostFrameReader::needMore() {
+    // Only the unfinished frame is kept, in memory of about its size: a connection that waits
+    // for the rest of a frame holds no more than that, however large the read that brought it.
+    if (offset_ > 0) {
         buffer_.erase(0, offset_);
         offset_ = 0;
     }
-    buffer_.append(bytes);
+    if (buffer_.capacity() > 2 * buffer_.size() + 256)
+        buffer_.shrink_to_fit();
+    return Status::NeedMore;
 }
 
 LogHostFrameReader::Status LogHostFrameReader::fail(std::string reason, std::string* error) {
@@ -35,7 +42,7 @@ LogHostFrameReader::Status LogHostFrameReader::next(LogHostFrame& frame, std::st
     }
     const std::string_view available = std::string_view(buffer_).substr(offset_);
     if (available.size() < kSocketFrameHeaderSize)
-        return Status::NeedMore;
+        return needMore();
     const auto byte = [&available](std::size_t i) {
         return static_cast<std::uint8_t>(available[i]);
     };
@@ -51,7 +58,7 @@ LogHostFrameReader::Status LogHostFrameReader::next(LogHostFrame& frame, std::st
     }
     const std::size_t length = (std::size_t{byte(1)} << 8) | byte(2);
     if (available.size() < kSocketFrameHeaderSize + length)
-        return Status::NeedMore;
+        return needMore();
     const std::string_view payload = available.substr(kSocketFrameHeaderSize, length);
     if (socketDataChecksum(payload) != sum) {
         char text[80];

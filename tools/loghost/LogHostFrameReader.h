@@ -17,7 +17,8 @@ struct LogHostFrame {
 // size; a frame is returned once all of it is there. The header is checked as soon as its five
 // bytes are in (known type, checksum and its complement agree), so garbage is refused without
 // waiting for a payload that may never come; the payload's sum is checked when it is complete.
-// After a bad frame the stream cannot be resynchronised, and the reader stays failed.
+// After a bad frame the stream cannot be resynchronised, and the reader stays failed. Between
+// reads it keeps only the unfinished frame.
 class LogHostFrameReader {
 public:
     enum class Status { Frame, NeedMore, Bad };
@@ -30,6 +31,7 @@ public:
     std::size_t pendingBytes() const { return buffer_.size() - offset_; }
 
 private:
+    Status needMore();
     Status fail(std::string reason, std::string* error);
 
     std::string buffer_;

@@ -1,25 +1,50 @@
-// moorline-loghost: a log host for monitors that upload their event records. Prints each record
-// as one JSON line (or appends it to a file) and sends command lines to the monitors.
+// moorline-loghost: a log host for monitors that upload their event records. Stores each record
+// in a PostgreSQL database, or prints it as one JSON line (or appends it to a file), and sends
+// command lines to the monitors.
 
+#include "tools/loghost/FleetWriter.h"
 #include "tools/loghost/LogHost.h"
+#include "tools/loghost/PostgresConnection.h"
+#include "tools/loghost/PostgresFleetStore.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: moorline-loghost [--listen ADDRESS:PORT] [--output FILE] [--send LINE]...\n"
-    "                        [--ready-file FILE]\n"
-    "  --listen      address and port to listen on (default 127.0.0.1:9999; port 0 picks one)\n"
-    "  --output      append the records to FILE instead of printing them\n"
-    "  --send        a command line (e.g. IsAutoSwitchEnabled=false) sent to every monitor when\n"
-    "                it connects; lines typed on standard input go to every connected monitor\n"
-    "  --ready-file  write the port to FILE once listening\n";
+    "usage: moorline-loghost [--listen ADDRESS:PORT] [--database CONNINFO] [--output FILE]\n"
+    "                        [--send LINE]... [--ready-file FILE] [--hold-limit BYTES]\n"
+    "                        [--max-connections N]\n"
+    "  --listen           address and port to listen on (default 127.0.0.1:9999; port 0 picks\n"
+    "                     one)\n"
+    "  --database         store the records in PostgreSQL (a libpq connection string or URI;\n"
+    "                     the password belongs in ~/.pgpass or PGPASSFILE, not here)\n"
+    "  --output           append the records to FILE as JSON lines (\"-\": standard output);\n"
+    "                     without --database they go to standard output by default\n"
+    "  --send             a command line (e.g. IsAutoSwitchEnabled=false) sent to every monitor\n"
+    "                     when it connects; lines typed on standard input go to every connected\n"
+    "                     monitor\n"
+    "  --ready-file       write the port to FILE once listening\n"
+    "  --hold-limit       bytes of received records held in memory for the database before the\n"
+    "                     host stops reading from the monitors (default 8388608)\n"
+    "  --max-connections  monitors served at once; more wait to be accepted (default 4096)\n";
+
+// Each monitor's socket keeps this little: what the kernel has acknowledged but the host has
+// not yet stored is lost if the host dies.
+constexpr std::size_t kReceiveBufferBytes = 32 * 1024;
+// Batches are stored over this many connections side by side: the host prepares and the
+// database stores at the same time, and the database works on two cores.
+constexpr int kDatabaseConnections = 2;
+// How long a stop may spend storing what the host still holds.
+constexpr auto kStoreOnStop = std::chrono::seconds(10);
 
 // "host:port", "[v6]:port"; false when malformed.
 bool parseListen(const std::string& text, moorline::LogHost::Options& options) {
@@ -38,12 +63,40 @@ bool parseListen(const std::string& text, moorline::LogHost::Options& options) {
     return true;
 }
 
+// A positive number; false when the text is not one.
+bool parseCount(const std::string& text, std::size_t& value) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    const unsigned long long number = std::strtoull(text.c_str(), &end, 10);
+    if (*end != '\0' || number == 0)
+        return false;
+    value = static_cast<std::size_t>(number);
+    return true;
+}
+
+// Every connection takes a file descriptor; the usual soft limit of 1024 would refuse monitors
+// long before the connection limit.
+void raiseDescriptorLimit(std::size_t connections) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    const rlim_t wanted = std::min<rlim_t>(limit.rlim_max, connections + 64);
+    if (limit.rlim_cur < wanted) {
+        limit.rlim_cur = wanted;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     moorline::LogHost::Options options;
+    options.receiveBufferBytes = kReceiveBufferBytes;
+    moorline::FleetWriter::Options writerOptions;
     std::string output;
     std::string readyFile;
+    std::string database;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -58,29 +111,89 @@ int main(int argc, char** argv) {
             }
         } else if (arg == "--output" && hasValue) {
             output = args[++i];
+        } else if (arg == "--database" && hasValue) {
+            database = args[++i];
         } else if (arg == "--send" && hasValue) {
             options.initialCommands.push_back(args[++i]);
         } else if (arg == "--ready-file" && hasValue) {
             readyFile = args[++i];
+        } else if (arg == "--hold-limit" && hasValue) {
+            if (!parseCount(args[++i], writerOptions.holdLimitBytes)) {
+                std::cerr << "moorline-loghost: bad --hold-limit value " << args[i] << "\n";
+                return 2;
+            }
+        } else if (arg == "--max-connections" && hasValue) {
+            if (!parseCount(args[++i], options.maxConnections)) {
+                std::cerr << "moorline-loghost: bad --max-connections value " << args[i] << "\n";
+                return 2;
+            }
         } else {
             std::cerr << "moorline-loghost: unknown or incomplete option " << arg << "\n" << kUsage;
             return 2;
         }
     }
+    if (!database.empty() && moorline::PostgresConnection::namesPassword(database)) {
+        std::cerr << "moorline-loghost: --database must not carry a password: every local user "
+                     "can read a command line. Put it in ~/.pgpass or the file PGPASSFILE "
+                     "names.\n";
+        return 2;
+    }
 
+    // Lines go to the file, to standard output ("-", or by default without a database), or
+    // nowhere.
     std::ofstream file;
-    if (!output.empty()) {
+    if (!output.empty() && output != "-") {
         file.open(output, std::ios::app);
         if (!file) {
             std::cerr << "moorline-loghost: cannot open " << output << "\n";
             return 1;
         }
     }
-    std::ostream& out = output.empty() ? std::cout : file;
+    std::ostream* lines = nullptr;
+    if (file.is_open())
+        lines = &file;
+    else if (output == "-" || database.empty())
+        lines = &std::cout;
 
+    // Diagnostics come from the network thread and the database writer.
+    std::mutex diagnosticsMutex;
+    const auto diagnostics = [&diagnosticsMutex](const std::string& text) {
+        std::lock_guard lock(diagnosticsMutex);
+        std::cerr << "moorline-loghost: " << text << std::endl;
+    };
+
+    std::vector<std::unique_ptr<moorline::PostgresFleetStore>> stores;
+    for (int i = 0; !database.empty() && i < kDatabaseConnections; ++i) {
+        std::string error;
+        stores.push_back(moorline::PostgresFleetStore::open(database, &error));
+        if (!stores.back()) {
+            std::cerr << "moorline-loghost: database: " << error << "\n";
+            return 1;
+        }
+    }
+    moorline::FleetWriter* writing = nullptr; // the writer below, which goes before the host
     moorline::LogHost host(
-        options, [&out](const std::string& line) { out << line << std::endl; },
-        [](const std::string& text) { std::cerr << "moorline-loghost: " << text << std::endl; });
+        options,
+        [&](moorline::LogHostRecord&& record) {
+            if (lines)
+                *lines << moorline::LogHost::recordLine(record.payload, record.computerName,
+                                                        record.peerAddress + ":" +
+                                                            std::to_string(record.peerPort))
+                       << std::endl;
+            return writing ? writing->offer(std::move(record)) : true;
+        },
+        diagnostics);
+    std::unique_ptr<moorline::FleetWriter> writer;
+    if (!stores.empty()) {
+        std::vector<moorline::FleetStore*> connections;
+        for (const auto& store : stores)
+            connections.push_back(store.get());
+        writer = std::make_unique<moorline::FleetWriter>(connections, writerOptions, diagnostics,
+                                                         [&host] { host.resumeReading(); });
+        writing = writer.get();
+    }
+
+    raiseDescriptorLimit(options.maxConnections);
     std::string error;
     if (!host.listen(&error)) {
         std::cerr << "moorline-loghost: " << error << "\n";
@@ -98,5 +211,18 @@ int main(int argc, char** argv) {
         }
     }
     host.run();
+
+    if (writer) {
+        const std::size_t lost = writer->finish(std::chrono::steady_clock::now() + kStoreOnStop);
+        const auto figures = writer->statistics();
+        diagnostics("stored " + std::to_string(figures.stored) + " new record(s), " +
+                    std::to_string(figures.duplicates) + " already stored, " +
+                    std::to_string(figures.refused) + " refused");
+        if (lost > 0) {
+            diagnostics(std::to_string(lost) +
+                        " record(s) received could not be stored before stopping; they are lost");
+            return 1;
+        }
+    }
     return 0;
 }

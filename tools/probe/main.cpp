@@ -2,6 +2,7 @@
 // records a bus for replay. For people who add dock models, and for support.
 #include "common/AtomicFile.h"
 #include "common/Json.h"
+#include "common/ProgramCommandLine.h"
 #include "platform/replay/RecordedBusWriter.h"
 #include "platform/replay/RecordingUsbHost.h"
 #include "platform/replay/ReplayUsbHost.h"
@@ -19,8 +20,17 @@ namespace {
 
 using namespace moorline;
 
-constexpr const char* kUsage = "usage: moorline-probe [--replay FILE] [--json] [--record FILE]\n"
-                               "       [--recognize | --export-model NAME --at LOCATION...]\n";
+constexpr const char* kUsage =
+    "usage: moorline-probe [--replay FILE] [--json] [--record FILE]\n"
+    "                      [--recognize | --export-model NAME --at LOCATION...]\n"
+    "       moorline-probe --help | --version\n"
+    "Prints the device trees of the live USB bus, or of a recorded one.\n"
+    "  --replay FILE          a recorded bus instead of the live one\n"
+    "  --json                 the trees as JSON\n"
+    "  --record FILE          also record the bus as it was read, for --replay\n"
+    "  --recognize            the dock the installed model database recognises, if any\n"
+    "  --export-model NAME    a model file of the devices below each --at LOCATION (hex\n"
+    "  --at LOCATION          location ID, repeatable), for the model database\n";
 
 int fail(const std::string& message) {
     std::fprintf(stderr, "moorline-probe: %s\n", message.c_str());
@@ -33,7 +43,8 @@ struct Options {
     bool json = false;
 };
 
-std::optional<Options> parse(int argc, char** argv) {
+// The options, or none with the argument that is wrong in bad.
+std::optional<Options> parse(int argc, char** argv, std::string& bad) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--json") == 0) {
@@ -43,6 +54,7 @@ std::optional<Options> parse(int argc, char** argv) {
         } else if (std::strcmp(argv[i], "--record") == 0 && i + 1 < argc && !options.record) {
             options.record = argv[++i];
         } else {
+            bad = argv[i];
             return std::nullopt;
         }
     }
@@ -52,14 +64,16 @@ std::optional<Options> parse(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const ProgramCommandLine commandLine("moorline-probe", kUsage);
+    if (const auto status = commandLine.answerHelpOrVersion(argc, argv, std::cout))
+        return *status;
     RecognizeCommand dockCommand;
     if (std::string dockError; !RecognizeCommand::take(argc, argv, dockCommand, &dockError))
-        return fail(dockError);
-    auto options = parse(argc, argv);
-    if (!options) {
-        std::fputs(kUsage, stderr);
-        return 2;
-    }
+        return commandLine.usageError(dockError, std::cerr);
+    std::string bad;
+    auto options = parse(argc, argv, bad);
+    if (!options)
+        return commandLine.usageError("unknown, repeated or incomplete option " + bad, std::cerr);
 
     std::string error;
     std::unique_ptr<UsbHost> source;

@@ -8,11 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <signal.h>
-#include <thread>
 
 namespace moorline {
 namespace {
@@ -21,21 +19,11 @@ constexpr const char* kName = "com.varnholt.process.moorline";
 const std::string kProgram = std::string(MOORLINE_BIN_DIR) + "/Moorline_Process";
 
 bool nameOwned() {
-    const auto result =
-        test::runProgram("dbus-send", {"--system", "--print-reply", "--dest=org.freedesktop.DBus",
-                                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                       std::string("string:") + kName});
-    return result.output.find("boolean true") != std::string::npos;
+    return test::busNameOwned(kName);
 }
 
-// Waits (a bounded time) for a child process to come up on the bus.
 bool waitForName() {
-    for (int attempt = 0; attempt < 200; ++attempt) {
-        if (nameOwned())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    return test::waitForBusName(kName);
 }
 
 class MonitorProgram : public ::testing::Test {
@@ -64,8 +52,7 @@ TEST_F(MonitorProgram, OwnsItsNameAndQuitsOnRequest) {
     auto monitor = start();
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(waitForName());
-    EXPECT_TRUE(std::filesystem::exists(
-        root / "var/lib/moorline/MoorlinePatchMAC/info.txt"))
+    EXPECT_TRUE(std::filesystem::exists(root / "var/lib/moorline/MoorlinePatchMAC/info.txt"))
         << "the sample model database is installed at start";
 
     // The name is taken: a second monitor refuses to run.

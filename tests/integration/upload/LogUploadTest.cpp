@@ -1,20 +1,18 @@
 #include "common/SettingsKeys.h"
 #include "monitor/eventlog/MLSocketClientManager.h"
 #include "monitor/eventlog/SocketData.h"
+#include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <numeric>
 #include <random>
 #include <set>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace moorline {
 namespace {
 
+using test::FrameClient;
 using test::LogHostProcess;
 using test::TestPeer;
 using test::UploadRig;
@@ -152,51 +150,19 @@ TEST_F(LogUploadTest, GarbageFromTheHostLeavesTheClientWorking) {
     EXPECT_TRUE(rig.settingsOnDisk().is_object());
 }
 
-// A raw monitor connection to the host.
-class RawClient {
-public:
-    explicit RawClient(std::uint16_t port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        address.sin_port = htons(port);
-        connected_ = ::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    }
-    ~RawClient() { ::close(fd_); }
-    bool connected() const { return connected_; }
-    void send(const std::string& bytes) { ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL); }
-    // Whether the host closed the connection (end of stream or reset).
-    bool closedByHost() {
-        char buffer[256];
-        for (;;) {
-            const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                return true;
-        }
-    }
-
-private:
-    int fd_;
-    bool connected_ = false;
-};
-
-std::string frame(const std::string& payload, unsigned type) {
-    const auto bytes = dataWithHeader(payload, type);
-    return std::string(bytes->begin(), bytes->end());
-}
-
 TEST_F(LogUploadTest, TheLogHostClosesABadStreamAndServesOtherMonitors) {
     ASSERT_TRUE(host.start(rig.root.path()));
-    RawClient bad(host.port());
-    RawClient good(host.port());
+    FrameClient bad(host.port());
+    FrameClient good(host.port());
     ASSERT_TRUE(bad.connected() && good.connected());
 
-    std::string corrupted = frame("{\"Type\":\"x\"}", 1);
+    std::string corrupted = FrameClient::frame("{\"Type\":\"x\"}", 1);
     corrupted.back() ^= 1;
     bad.send(corrupted);
     EXPECT_TRUE(bad.closedByHost());
 
-    good.send(frame("desk", 2) + frame("{\"Distinct_ID\":\"a\"}", 1) + frame("not json", 1));
+    good.send(FrameClient::frame("desk", 2) + FrameClient::frame("{\"Distinct_ID\":\"a\"}", 1) +
+              FrameClient::frame("not json", 1));
     ASSERT_TRUE(waitUntil([&] { return host.records().size() == 2; }));
     const auto lines = host.records();
     EXPECT_EQ(lines[0]["computerName"], "desk");

@@ -44,20 +44,20 @@ TEST(Timeline, ShowsEveryRecordWrittenAlsoThoseGoneBeforeItLooks) {
     MLEventLogFile& log = MLEventLogFile::sharedInstance();
     {
         Timeline timeline(out, settings, paths, tools, network, wifi, adapter);
-        timeline.observe(0, "start");
+        timeline.observe(0, "start", false);
 
         // Written, then one sent and removed by the upload client before the observation.
         recorder.queueItems(std::vector{record("OS"), record("Storage"), record("Display")});
         recorder.forceWrite();
         log.removeRecordsWithPK(0);
-        timeline.observe(1, "tick");
+        timeline.observe(1, "tick", false);
         EXPECT_EQ(count(out.str(), "] event record "), 3u) << out.str();
         EXPECT_NE(out.str().find("[tick   1] event record 0 written: Type=OS\n"), std::string::npos)
             << out.str();
         EXPECT_EQ(timeline.states().back()["records"], 2);
 
         // Nothing new: nothing shown again, however many records wait.
-        timeline.observe(2, "tick");
+        timeline.observe(2, "tick", false);
         EXPECT_EQ(count(out.str(), "] event record "), 3u) << out.str();
         EXPECT_EQ(timeline.states().back()["records"], 2);
     }

@@ -40,11 +40,14 @@ TEST_F(MLSocketClientManagerTest, SendsRecordsWithTheSendingTimeAndRemovesThemOn
     rig.pass();
     const auto frames = peer.readFrames(2);
     ASSERT_EQ(frames.size(), 2u);
+    const char* identities[] = {"5@2020/01/01-00:00:00.000", "7@2020/01/01-00:00:00.000"};
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].type, 1);
         const Json record = Json::parse(frames[i].payload);
         EXPECT_FALSE(record.contains("PK")) << frames[i].payload;
         EXPECT_NE(record.value("Time_Stamp", ""), "2020/01/01-00:00:00.000");
+        // The number and the time the record was made with stay, whenever it is sent.
+        EXPECT_EQ(record.value("Record_ID", ""), identities[i]);
         EXPECT_EQ(record.value("Device_Info", ""), std::string(16, 'x'));
         EXPECT_EQ(frames[i].payload.find('\n'), std::string::npos);
     }

@@ -219,21 +219,23 @@ void TestPeer::closeConnection() {
 }
 
 bool LogHostProcess::start(const std::string& directory, std::uint16_t port,
-                           const std::vector<std::string>& extraArguments) {
+                           const std::vector<std::string>& extraArguments, bool writeRecords) {
     stop();
     output_ = directory + "/loghost-records.jsonl";
     const std::string ready = directory + "/loghost-port";
     std::filesystem::remove(ready);
     ChildProcess::Options options;
     options.path = std::string(MOORLINE_BIN_DIR) + "/moorline-loghost";
-    options.arguments = {"--listen",     "127.0.0.1:" + std::to_string(port),
-                         "--output",     output_,
-                         "--ready-file", ready};
+    options.arguments = {"--listen", "127.0.0.1:" + std::to_string(port), "--ready-file", ready};
+    if (writeRecords)
+        options.arguments.insert(options.arguments.end(), {"--output", output_});
     options.arguments.insert(options.arguments.end(), extraArguments.begin(), extraArguments.end());
     options.captureError = true;
     child_ = ChildProcess::start(options);
     if (!child_)
         return false;
+    diagnostics_.clear();
+    diagnosticsReader_ = std::thread([this] { child_->drain(nullptr, &diagnostics_); });
     if (!waitUntil([&] { return std::filesystem::exists(ready); }))
         return false;
     std::ifstream(ready) >> port_;
@@ -244,11 +246,11 @@ std::string LogHostProcess::stop() {
     if (!child_)
         return {};
     child_->terminate();
-    std::string output, error;
-    child_->drain(&output, &error);
+    if (diagnosticsReader_.joinable())
+        diagnosticsReader_.join(); // the pipe ends when the host does
     child_->wait();
     child_.reset();
-    return error;
+    return diagnostics_;
 }
 
 std::vector<Json> LogHostProcess::records() const {

@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace moorline::test {
@@ -99,12 +100,16 @@ private:
 };
 
 // moorline-loghost as a child process, listening on loopback and appending records to a file.
+// Its diagnostics are collected all the while, so a host with much to say never blocks on a
+// full pipe.
 class LogHostProcess {
 public:
     // Starts the host on port (0: a free one) and waits until it listens; false on failure.
+    // Without writeRecords the host is not asked for the record file (records() stays empty).
     bool start(const std::string& directory, std::uint16_t port = 0,
-               const std::vector<std::string>& extraArguments = {});
+               const std::vector<std::string>& extraArguments = {}, bool writeRecords = true);
     std::uint16_t port() const { return port_; }
+    pid_t pid() const { return child_ ? child_->pid() : -1; }
     // Stops the host; its diagnostics.
     std::string stop();
     // The records printed so far, one JSON value per line.
@@ -113,6 +118,8 @@ public:
 
 private:
     std::optional<ChildProcess> child_;
+    std::thread diagnosticsReader_;
+    std::string diagnostics_;
     std::string output_;
     std::uint16_t port_ = 0;
 };

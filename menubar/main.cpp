@@ -1,0 +1,66 @@
+// Moorline: the tray application. It gates the dock monitor (which works only while this
+// program runs) and offers the status menu. It runs in the user's desktop session: its name
+// com.varnholt.Moorline on the session bus keeps a second copy from running and answers Quit;
+// the suite's notifications travel on the system bus.
+#include "common/MLConfigurationManager.h"
+#include "common/MLPaths.h"
+#include "common/RVLocalizedStringManager.h"
+#include "common/RVLog.h"
+#include "menubar/app/ImageLibrary.h"
+#include "menubar/app/MLAppDelegate.h"
+#include "menubar/app/PollSourceNotifier.h"
+#include "platform/linux/ApplicationBusName.h"
+#include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/LoginAgentServiceManager.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+using namespace moorline;
+
+namespace {
+
+int fail(const char* what, const std::string& reason) {
+    RVLogAlert("%s: %s", what, reason.c_str());
+    std::fprintf(stderr, "Moorline: %s: %s\n", what, reason.c_str());
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Moorline"));
+    QApplication::setApplicationVersion(QStringLiteral(MOORLINE_VERSION));
+    QApplication::setDesktopFileName(QString::fromLatin1(MLAppDelegate::kBundleIdentifier));
+    // The application lives in the tray; closing its about window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    std::string error;
+    auto center = DbusNotificationCenter::connectSystemBus(&error);
+    if (!center)
+        return fail("Cannot connect to the system bus", error);
+    auto sessionBus = ApplicationBusName::connect(ApplicationBusName::Bus::Session, &error);
+    if (!sessionBus)
+        return fail("Cannot connect to the session bus", error);
+    PollSourceNotifier centerEvents(*center);
+    PollSourceNotifier sessionEvents(*sessionBus);
+
+    MLPaths& paths = MLPaths::sharedInstance();
+    const auto end = [] { QCoreApplication::exit(0); };
+    LoginAgentServiceManager agent(paths.applicationPlistFile(), end);
+    ImageLibrary images(ImageLibrary::defaultDirectory(), ImageLibrary::paletteIsDark());
+
+    MLAppDelegate delegate({MLConfigurationManager::sharedInstance(), paths, *center, *sessionBus,
+                            agent, RVLocalizedStringManager::sharedInstance(), images,
+                            MOORLINE_VERSION, end});
+    // Launching happens in the running event loop, so that a copy that must not run can end.
+    QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
+    const int status = QApplication::exec();
+
+    // The last announcement leaves before the connection closes.
+    center->flush();
+    return status;
+}

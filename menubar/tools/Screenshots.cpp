@@ -1,0 +1,161 @@
+// moorline-screenshots [--language CODE] OUTPUT_DIR: renders the tray application's menu in its
+// states (under a panel with the tray icon), the settings-access alert and the about window as
+// PNG files for the documentation. Each menu is built by MLStatusMenu from a settings file in a
+// temporary install root, exactly as the running program builds it. scripts/screenshots runs it
+// under Xvfb.
+#include "common/MLConfigurationManager.h"
+#include "common/MLPaths.h"
+#include "common/RVLocalizedStringManager.h"
+#include "common/SettingsKeys.h"
+#include "menubar/app/ImageLibrary.h"
+#include "menubar/app/MLAboutWindowController.h"
+#include "menubar/app/MLAlertViewController.h"
+#include "menubar/app/MLStatusMenu.h"
+#include "menubar/app/MLWindow.h"
+#include "menubar/rules/MenuSettings.h"
+#include "menubar/rules/SettingsAccessAlert.h"
+#include "platform/fake/FakeDistributedNotificationCenter.h"
+#include "platform/linux/LinuxStandardDirectories.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace moorline;
+
+namespace {
+
+struct MenuShot {
+    const char* file;
+    std::map<const char*, bool> settings;
+};
+
+const std::vector<MenuShot> kMenus = {
+    {"menu-no-dock", {{kUserDefaultsKeyIsDockExists, false}}},
+    {"menu-docked-auto-switch-on",
+     {{kUserDefaultsKeyIsDockExists, true}, {kEnableAutoSwitch, true}, {kEnableMacClone, false}}},
+    {"menu-docked-auto-switch-off",
+     {{kUserDefaultsKeyIsDockExists, true}, {kEnableAutoSwitch, false}, {kEnableMacClone, false}}},
+    {"menu-mac-clone-on",
+     {{kUserDefaultsKeyIsDockExists, true}, {kEnableAutoSwitch, true}, {kEnableMacClone, true}}},
+    {"menu-exit-hidden",
+     {{kUserDefaultsKeyIsDockExists, true},
+      {kEnableAutoSwitch, true},
+      {kEnableMacClone, true},
+      {kUserDefaultsKeyShowExit, false}}},
+};
+
+constexpr int kPanelHeight = 30;
+constexpr int kTrayIconSize = 22;
+constexpr int kMargin = 16;
+
+// The menu as it drops from the tray icon of a dark panel.
+QImage underPanel(const QPixmap& menu, const QIcon& trayIcon) {
+    const int width = menu.width() + 2 * kMargin + 40;
+    const int height = kPanelHeight + menu.height() + kMargin;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(0xDF, 0xE3, 0xE8));
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width, kPanelHeight, QColor(0x2B, 0x2B, 0x2F));
+    const int iconX = width - kMargin - kTrayIconSize;
+    painter.fillRect(iconX - 5, 0, kTrayIconSize + 10, kPanelHeight, QColor(0x45, 0x45, 0x4A));
+    painter.drawPixmap(iconX, (kPanelHeight - kTrayIconSize) / 2,
+                       trayIcon.pixmap(kTrayIconSize, kTrayIconSize));
+    const int menuX = iconX + kTrayIconSize + 5 - menu.width();
+    for (int shadow = 1; shadow <= 4; ++shadow)
+        painter.fillRect(menuX + shadow, kPanelHeight + shadow, menu.width(), menu.height(),
+                         QColor(0, 0, 0, 14));
+    painter.drawPixmap(menuX, kPanelHeight, menu);
+    return image;
+}
+
+bool save(const QImage& image, const std::string& directory, const char* name) {
+    const std::string path = directory + "/" + name + ".png";
+    if (!image.save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "moorline-screenshots: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--language" && i + 1 < argc) {
+            // Read by the string manager when it is first used.
+            ::setenv("LANGUAGE", argv[++i], 1);
+            ::setenv("LANG", "en_US.UTF-8", 1);
+            ::unsetenv("LC_ALL");
+            ::unsetenv("LC_MESSAGES");
+        } else if (output.empty() && argument.rfind("--", 0) != 0) {
+            output = argument;
+        } else {
+            std::fprintf(stderr, "usage: moorline-screenshots [--language CODE] OUTPUT_DIR\n");
+            return 2;
+        }
+    }
+    if (output.empty()) {
+        std::fprintf(stderr, "usage: moorline-screenshots [--language CODE] OUTPUT_DIR\n");
+        return 2;
+    }
+    std::filesystem::create_directories(output);
+
+    QApplication application(argc, argv);
+    std::string root = (std::filesystem::temp_directory_path() / "moorline-shots-XXXXXX").string();
+    if (!::mkdtemp(root.data())) {
+        std::fprintf(stderr, "moorline-screenshots: no temporary directory\n");
+        return 1;
+    }
+    bool ok = true;
+    {
+        const LinuxStandardDirectories directories(root, "/home/moorline/.local/share");
+        MLPaths paths(directories);
+        MLConfigurationManager settings(paths, MLConfigurationManager::Variant::Full);
+        FakeDistributedNotificationCenter center;
+        const RVLocalizedStringManager& strings = RVLocalizedStringManager::sharedInstance();
+        ImageLibrary menuImages(ImageLibrary::defaultDirectory(), false);
+        ImageLibrary panelImages(ImageLibrary::defaultDirectory(), true);
+
+        for (const MenuShot& shot : kMenus) {
+            settings.reload();
+            for (const auto& [key, value] : shot.settings)
+                settings.setBool(value, key);
+            settings.synchronize();
+            MLStatusMenu menu({settings, center, strings, menuImages, {}});
+            menu.update();
+            QMenu& widget = menu.menu();
+            widget.ensurePolished();
+            widget.resize(widget.sizeHint());
+            const QIcon tray =
+                panelImages.imageNamed(StatusMenuState::statusImage(MenuSettings::read(settings)));
+            ok = save(underPanel(widget.grab(), tray), output, shot.file) && ok;
+        }
+
+        MLAlertViewController alert(
+            SettingsAccessAlert::title(strings),
+            SettingsAccessAlert::message(strings, SettingsAccessAlert::currentUserName()), "ML036",
+            "", false, nullptr);
+        ok = save(alert.window().grab().toImage(), output, "alert-settings") && ok;
+        MLAlertViewController question(strings.localizedStringAtKey("ML029"),
+                                       strings.localizedStringAtKey("ML027"), "ML038", "ML037",
+                                       true, nullptr);
+        ok = save(question.window().grab().toImage(), output, "alert-yes-no") && ok;
+
+        MLAboutWindowController about(MOORLINE_VERSION, strings, menuImages);
+        ok = save(about.grab().toImage(), output, "about") && ok;
+    }
+    std::error_code error;
+    std::filesystem::remove_all(root, error);
+    return ok ? 0 : 1;
+}

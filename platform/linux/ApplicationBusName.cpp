@@ -1,0 +1,111 @@
+#include "platform/linux/ApplicationBusName.h"
+
+#include "common/RVLog.h"
+
+#include <sdbus-c++/sdbus-c++.h>
+
+namespace moorline {
+
+namespace {
+
+constexpr const char* kBusName = "org.freedesktop.DBus";
+constexpr const char* kBusPath = "/org/freedesktop/DBus";
+
+std::string reason(const sdbus::Error& e) {
+    return e.getMessage().empty() ? e.what() : e.getMessage();
+}
+
+} // namespace
+
+std::unique_ptr<ApplicationBusName> ApplicationBusName::connect(Bus bus, std::string* error) {
+    try {
+        return std::unique_ptr<ApplicationBusName>(
+            new ApplicationBusName(bus == Bus::System ? sdbus::createSystemBusConnection()
+                                                      : sdbus::createSessionBusConnection()));
+    } catch (const sdbus::Error& e) {
+        if (error)
+            *error = reason(e);
+        return nullptr;
+    }
+}
+
+std::unique_ptr<ApplicationBusName> ApplicationBusName::ownOnSystemBus(const std::string& name,
+                                                                       std::function<void()> onQuit,
+                                                                       std::string* error) {
+    auto owner = connect(Bus::System, error);
+    if (!owner || !owner->registerApplication(name, std::move(onQuit), error))
+        return nullptr;
+    return owner;
+}
+
+ApplicationBusName::ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection)
+    : connection_(std::move(connection)),
+      bus_(sdbus::createProxy(*connection_, kBusName, kBusPath)) {}
+
+ApplicationBusName::~ApplicationBusName() {
+    // The proxy and the object refer to the connection: release them first.
+    object_.reset();
+    bus_.reset();
+}
+
+std::vector<pid_t> ApplicationBusName::processIdentifiers(const std::string& bundleIdentifier) {
+    try {
+        std::uint32_t pid = 0;
+        bus_->callMethod("GetConnectionUnixProcessID")
+            .onInterface(kBusName)
+            .withArguments(bundleIdentifier)
+            .storeResultsTo(pid);
+        return {static_cast<pid_t>(pid)};
+    } catch (const sdbus::Error&) {
+        return {}; // nobody owns the name
+    }
+}
+
+bool ApplicationBusName::registerApplication(const std::string& bundleIdentifier,
+                                             std::function<void()> onQuit, std::string* error) {
+    try {
+        onQuit_ = std::move(onQuit);
+        if (!object_) {
+            // The method is in place before the name is, so nobody who sees the name finds no
+            // Quit.
+            object_ = sdbus::createObject(*connection_, kObjectPath);
+            object_->registerMethod(kInterface, kQuitMethod, "", "",
+                                    [this](sdbus::MethodCall call) {
+                                        auto reply = call.createReply();
+                                        reply.send();
+                                        if (onQuit_)
+                                            onQuit_();
+                                    });
+            object_->finishRegistration();
+        }
+        connection_->requestName(bundleIdentifier);
+        return true;
+    } catch (const sdbus::Error& e) {
+        if (error)
+            *error = reason(e);
+        return false;
+    }
+}
+
+int ApplicationBusName::fd() const {
+    return connection_->getEventLoopPollData().fd;
+}
+
+short ApplicationBusName::events() const {
+    return connection_->getEventLoopPollData().events;
+}
+
+int ApplicationBusName::timeoutMs() const {
+    return connection_->getEventLoopPollData().getPollTimeout();
+}
+
+void ApplicationBusName::process() {
+    try {
+        while (connection_->processPendingRequest()) {
+        }
+    } catch (const sdbus::Error& e) {
+        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
+    }
+}
+
+} // namespace moorline

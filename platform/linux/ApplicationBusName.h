@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/PollSource.h"
+#include "platform/RunningApplications.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace sdbus {
+class IConnection;
+class IObject;
+class IProxy;
+} // namespace sdbus
+
+namespace moorline {
+
+// A program's presence on a D-Bus bus: it owns its bundle identifier as a well-known name, so
+// "is it running" is "is the name owned" and its process is the name owner's, and it answers
+// the Quit method that asks it to end. The monitor lives on the system bus (whose policy lets
+// only root own its name), the tray application on the user's session bus.
+//
+// The connection is serviced by its owner's event loop as a PollSource; the quit handler runs
+// from process().
+class ApplicationBusName : public RunningApplications, public PollSource {
+public:
+    static constexpr const char* kObjectPath = "/com/varnholt/Moorline/Application";
+    static constexpr const char* kInterface = "com.varnholt.Moorline.Application";
+    static constexpr const char* kQuitMethod = "Quit";
+
+    enum class Bus { System, Session };
+
+    // A connection to the bus (DBUS_SYSTEM_BUS_ADDRESS / DBUS_SESSION_BUS_ADDRESS when set), or
+    // nullptr with the reason in error.
+    static std::unique_ptr<ApplicationBusName> connect(Bus bus, std::string* error = nullptr);
+    // A system bus connection owning name, or nullptr with the reason in error (no bus, or the
+    // name is taken or refused).
+    static std::unique_ptr<ApplicationBusName> ownOnSystemBus(const std::string& name,
+                                                              std::function<void()> onQuit,
+                                                              std::string* error = nullptr);
+    ~ApplicationBusName() override;
+    ApplicationBusName(const ApplicationBusName&) = delete;
+    ApplicationBusName& operator=(const ApplicationBusName&) = delete;
+
+    // The name owner's process, when the name is owned.
+    std::vector<pid_t> processIdentifiers(const std::string& bundleIdentifier) override;
+    // Answers Quit and owns the name (never queued behind another owner).
+    bool registerApplication(const std::string& bundleIdentifier, std::function<void()> onQuit,
+                             std::string* error = nullptr) override;
+
+    // The connection that owns the name, for other objects the program shows at its name.
+    sdbus::IConnection& connection() { return *connection_; }
+
+    int fd() const override;
+    short events() const override;
+    int timeoutMs() const override;
+    void process() override;
+
+private:
+    explicit ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection);
+
+    std::unique_ptr<sdbus::IConnection> connection_;
+    std::unique_ptr<sdbus::IProxy> bus_; // the bus itself (org.freedesktop.DBus)
+    std::unique_ptr<sdbus::IObject> object_;
+    std::function<void()> onQuit_;
+};
+
+} // namespace moorline

@@ -1,0 +1,193 @@
+#include "common/Json.h"
+#include "tests/unit/upload/FrameClient.h"
+#include "tests/unit/upload/UploadRig.h"
+#include "tools/loghost/LogHost.h"
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace moorline {
+namespace {
+
+using test::FrameClient;
+using test::waitUntil;
+
+constexpr std::size_t kReceiveBuffer = 32 * 1024;
+
+std::string recordFrame(int number) {
+    const Json record = {{"Distinct_ID", "record-" + std::to_string(number)},
+                         {"Device_Info", std::string(500, 'x')}};
+    return FrameClient::frame(record.dump(), 1);
+}
+
+// A log host on its own thread whose sink the test can declare full.
+class LogHostFlowTest : public ::testing::Test {
+protected:
+    void start(std::size_t maxConnections = 64) {
+        LogHost::Options options;
+        options.address = "127.0.0.1";
+        options.port = 0;
+        options.readStandardInput = false;
+        options.receiveBufferBytes = kReceiveBuffer;
+        options.maxConnections = maxConnections;
+        host = std::make_unique<LogHost>(
+            options,
+            [this](LogHostRecord&& record) {
+                std::lock_guard lock(mutex);
+                received.push_back(Json::parse(record.payload).value("Distinct_ID", ""));
+                if (fillEvery > 0 && received.size() % fillEvery == 0)
+                    return false;
+                return !full;
+            },
+            [](const std::string&) {});
+        std::string error;
+        ASSERT_TRUE(host->listen(&error)) << error;
+        runner = std::thread([this] { host->run(); });
+    }
+    void TearDown() override {
+        if (runner.joinable()) {
+            host->stop();
+            runner.join();
+        }
+    }
+    std::size_t count() {
+        std::lock_guard lock(mutex);
+        return received.size();
+    }
+    bool receivedRecord(const std::string& id) {
+        std::lock_guard lock(mutex);
+        return std::find(received.begin(), received.end(), id) != received.end();
+    }
+
+    std::unique_ptr<LogHost> host;
+    std::thread runner;
+    std::mutex mutex;
+    std::vector<std::string> received;
+    std::atomic<bool> full{false};
+    std::size_t fillEvery = 0; // the sink is full after every so many records
+};
+
+TEST_F(LogHostFlowTest, AFullSinkStopsTheReadingSoTheMonitorKeepsWhatWasNotTaken) {
+    start();
+    FrameClient client(host->port());
+    ASSERT_TRUE(client.connected());
+    full = true;
+    std::string stream;
+    constexpr int kRecords = 4000; // some 2 MB: far beyond what socket buffers take in
+    for (int i = 0; i < kRecords; ++i)
+        stream += recordFrame(i);
+
+    const std::size_t sent = client.sendWithoutWaiting(stream);
+    ASSERT_TRUE(waitUntil([&] { return count() > 0; }));
+    // The host's TCP acknowledges what enters its receive buffer; wait until that stops.
+    for (std::size_t before = client.unacknowledgedBytes();;) {
+        if (!waitUntil([&] { return client.unacknowledgedBytes() != before; },
+                       std::chrono::milliseconds(200)))
+            break;
+        before = client.unacknowledgedBytes();
+    }
+    const std::size_t acknowledged = sent - client.unacknowledgedBytes();
+    const std::size_t delivered = count() * recordFrame(0).size();
+    // The host's TCP took no more than the records handed on (the rest of one 64 KiB read
+    // included) and what its small receive buffer holds for them.
+    EXPECT_LE(count(), 64u * 1024 / recordFrame(0).size() + 1);
+    EXPECT_LE(acknowledged, delivered + 4 * kReceiveBuffer);
+    EXPECT_GT(client.unacknowledgedBytes(), 0u);
+
+    full = false;
+    host->resumeReading();
+    ASSERT_TRUE(client.send(stream.substr(sent)));
+    ASSERT_TRUE(waitUntil([&] { return count() == kRecords; })) << count();
+}
+
+TEST_F(LogHostFlowTest, ASinkThatFillsAgainAndAgainGetsEveryRecordOfEveryMonitor) {
+    fillEvery = 50;
+    start();
+    constexpr int kMonitors = 4, kRecords = 500;
+    std::vector<std::unique_ptr<FrameClient>> monitors;
+    for (int m = 0; m < kMonitors; ++m) {
+        monitors.push_back(std::make_unique<FrameClient>(host->port()));
+        std::string stream;
+        for (int i = 0; i < kRecords; ++i)
+            stream += recordFrame(m * kRecords + i);
+        monitors.back()->sendWithoutWaiting(stream);
+    }
+    // Room comes back each time the records stop coming.
+    for (int i = 0; i < 200 && count() < kMonitors * kRecords; ++i) {
+        const auto before = count();
+        host->resumeReading();
+        waitUntil([&] { return count() != before; }, std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(count(), std::size_t{kMonitors * kRecords});
+    {
+        std::lock_guard lock(mutex);
+        fillEvery = 0;
+    }
+    host->resumeReading(); // so that the stop can read the connections to their end
+}
+
+TEST_F(LogHostFlowTest, StoppingHandsOnWhatTheConnectionsAlreadyHold) {
+    start(1);
+    FrameClient client(host->port());
+    full = true;
+    ASSERT_TRUE(client.send(recordFrame(0)));
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+    std::string stream;
+    for (int i = 1; i <= 20; ++i)
+        stream += recordFrame(i);
+    ASSERT_TRUE(client.send(stream)); // into the host's receive buffer: acknowledged, unread
+    // A monitor beyond the connection limit, waiting to be accepted, has sent a record too.
+    FrameClient waiting(host->port());
+    ASSERT_TRUE(waiting.send(recordFrame(21)));
+    ASSERT_TRUE(waitUntil(
+        [&] { return client.unacknowledgedBytes() == 0 && waiting.unacknowledgedBytes() == 0; }));
+
+    host->stop();
+    full = false;
+    host->resumeReading();
+    runner.join();
+    EXPECT_EQ(count(), 22u);
+    EXPECT_TRUE(receivedRecord("record-21"));
+}
+
+TEST_F(LogHostFlowTest, MonitorsBeyondTheConnectionLimitWaitForAPlace) {
+    start(2);
+    FrameClient first(host->port()), second(host->port());
+    ASSERT_TRUE(first.send(recordFrame(1)) && second.send(recordFrame(2)));
+    ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
+
+    FrameClient third(host->port()); // in the listen backlog
+    ASSERT_TRUE(third.send(recordFrame(3)));
+    ASSERT_TRUE(first.send(recordFrame(4)));
+    ASSERT_TRUE(waitUntil([&] { return receivedRecord("record-4"); }));
+    EXPECT_FALSE(receivedRecord("record-3"));
+
+    first.close();
+    EXPECT_TRUE(waitUntil([&] { return receivedRecord("record-3"); }));
+}
+
+TEST(LogHostRecordLineTest, PayloadsAreShownAsJsonOrAsText) {
+    const std::string deep = std::string(30000, '[') + std::string(30000, ']');
+    const struct {
+        std::string payload;
+        Json shown;
+    } cases[] = {
+        {R"({"Type":"OS"})", Json{{"Type", "OS"}}},
+        {"not json", "not json"},
+        // Writing it out again would recurse once per level.
+        {deep, deep},
+        {std::string(64, '[') + std::string(64, ']'),
+         Json::parse(std::string(64, '[') + std::string(64, ']'))},
+        {R"({"a":"[[[[ {{{{ \" [[[["})", Json{{"a", "[[[[ {{{{ \" [[[["}}},
+    };
+    for (const auto& c : cases) {
+        const Json line = Json::parse(LogHost::recordLine(c.payload, "desk", "127.0.0.1:1"));
+        EXPECT_EQ(line["record"], c.shown) << c.payload.substr(0, 40);
+        EXPECT_EQ(line["computerName"], "desk");
+    }
+}
+
+} // namespace
+} // namespace moorline

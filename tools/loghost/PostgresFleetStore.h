@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tools/loghost/FleetStore.h"
+
+#include <memory>
+#include <string>
+
+namespace moorline {
+
+class PostgresConnection;
+
+// The fleet log store in PostgreSQL: each batch is one INSERT of column arrays into
+// "moorline_records" (one transaction) that skips records whose key is already stored.
+//
+// A lost connection is opened again on the next batch (and the schema checked again). A batch
+// that fails on the value of a row (SQLSTATE classes 22 and 54) is split in halves until the
+// row is found, which is refused; every other failure leaves the batch to be offered again.
+class PostgresFleetStore : public FleetStore {
+public:
+    // Connects and brings the schema up to date; none (with the reason) when either fails.
+    static std::unique_ptr<PostgresFleetStore> open(const std::string& conninfo,
+                                                    std::string* error);
+    ~PostgresFleetStore() override;
+
+    Result store(std::span<const FleetRecord> records) override;
+
+private:
+    explicit PostgresFleetStore(std::string conninfo);
+    bool connect(std::string* error);
+    // Stores records [begin, end) into result; false when the database is unavailable.
+    bool insertRange(std::span<const FleetRecord> records, std::size_t begin, std::size_t end,
+                     Result& result);
+
+    std::string conninfo_;
+    std::unique_ptr<PostgresConnection> connection_;
+};
+
+} // namespace moorline
