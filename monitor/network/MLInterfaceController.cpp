@@ -300,7 +300,8 @@ void MLInterfaceController::keepApplied() {
         if (!drift) {
             continue;
         }
-        RVLogTagAlert(kRVLogTagMonitor, "%s", drift->c_str());
+        // A line for the administrator, in the words of the state changes it repeats.
+        RVLogNotice(RVNotice::Warning, "%s", drift->c_str());
         std::erase_if(repairs.refreshes,
                       [&](std::uint64_t at) { return at + kRepairWindow <= refreshes_; });
         repairs.refreshes.push_back(refreshes_);
@@ -308,10 +309,10 @@ void MLInterfaceController::keepApplied() {
             repairs.givenUp = true; // the failure was reported
         } else if (repairs.refreshes.size() >= kMaxRepairs) {
             repairs.givenUp = true;
-            RVLogTagAlert(kRVLogTagMonitor,
-                          "%s keeps being changed by another program; it is left as it is until "
-                          "the configuration changes",
-                          name.c_str());
+            RVLogNotice(RVNotice::Warning,
+                        "Left as it is: %s keeps being changed by another program; it is "
+                        "changed back again once the configuration changes",
+                        name.c_str());
         }
     }
 }
@@ -326,7 +327,7 @@ std::optional<std::string> MLInterfaceController::driftOf(const std::string& nam
     }
     if (*action == "down") {
         if (tools_.isUp(name).value_or(false)) {
-            return name + " was brought up by another program; it is taken down again";
+            return "Wi-Fi taken down again: " + name + " (another program brought it up)";
         }
         return std::nullopt;
     }
@@ -341,13 +342,13 @@ std::optional<std::string> MLInterfaceController::driftOf(const std::string& nam
     }
     const MLMacAddress current(*carried);
     if (*action == "specify" && !(current == MLMacAddress(*softMac))) {
-        return name + " lost the address " + *softMac + " it was given (it carries " +
-               current.commaFormat() + "); it is given again";
+        return "Address cloned again: " + name + " now carries " + *softMac +
+               " (another program gave it " + current.commaFormat() + ")";
     }
     if (*action == "original" && !(MLMacAddress(*hardMac) == MLMacAddress(*softMac)) &&
         current == MLMacAddress(*softMac)) {
-        return name + " carries the borrowed address " + *softMac + " again; its own address " +
-               *hardMac + " is given back";
+        return "Address restored again: " + name + " carries its own " + *hardMac +
+               " (another program gave it the borrowed " + *softMac + " again)";
     }
     return std::nullopt;
 }

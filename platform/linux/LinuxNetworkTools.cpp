@@ -43,14 +43,18 @@ bool LinuxNetworkTools::noteOutcome(const std::string& name, const std::string& 
     throughNetworkManager_ = outcome != Outcome::NotHeld;
     if (!managedLinks_)
         return true;
-    // Direct changes are the rule without NetworkManager: a line when that is not so, and when
-    // it is so again.
+    // Direct changes are the rule without NetworkManager: a line for the administrator when
+    // that is not so, and when it is so again.
     bool& reported = reportedPaths_[kernelName];
     if (reported != throughNetworkManager_) {
         reported = throughNetworkManager_;
-        RVLogTagAlert(kRVLogTagMonitor, "%s (%s) is changed %s", name.c_str(), kernelName.c_str(),
-                      throughNetworkManager_ ? "through NetworkManager, which manages it"
-                                             : "directly: NetworkManager does not hold it");
+        const std::string link = name == kernelName ? name : name + " (" + kernelName + ")";
+        RVLogNotice(RVNotice::Info, "%s: %s, %s",
+                    throughNetworkManager_ ? "Changed through NetworkManager"
+                                           : "Changed directly again",
+                    link.c_str(),
+                    throughNetworkManager_ ? "which NetworkManager manages"
+                                           : "which NetworkManager does not hold now");
     }
     return outcome != Outcome::Failed;
 }

@@ -414,6 +414,10 @@ struct DriftCase {
     Strings repair;                                // what the next refresh runs
 };
 
+void PrintTo(const DriftCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class DriftTest : public InterfaceControllerTest,
                   public ::testing::WithParamInterface<DriftCase> {};
 
