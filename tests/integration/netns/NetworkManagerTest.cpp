@@ -33,15 +33,18 @@ constexpr const char* kWifiUuid = "6f1c3a52-8f47-4c63-9d4e-1a2b3c4d5e01";
 constexpr const char* kDockUuid = "6f1c3a52-8f47-4c63-9d4e-1a2b3c4d5e07";
 constexpr auto kSettleLimit = std::chrono::seconds(10);
 
-// The user's profiles: the dock's LAN asks NetworkManager for the adapter's permanent address
-// at every activation, which undoes a clone made behind its back.
+// The user's profiles. The dock's LAN asks NetworkManager for the adapter's own address at
+// every activation, which undoes a clone made behind its back: what cloned-mac-address=permanent
+// does on a real adapter. A veth has no permanent address, and for "permanent" NetworkManager
+// then keeps the address the link carries, so the profile names the adapter's own address.
 const std::string kWifiProfile = std::string("[connection]\nid=Wi-Fi stand-in\nuuid=") + kWifiUuid +
                                  "\ntype=ethernet\ninterface-name=en0\n\n[ipv4]\nmethod=disabled\n"
                                  "\n[ipv6]\nmethod=disabled\n";
 const std::string kDockProfile = std::string("[connection]\nid=Dock LAN\nuuid=") + kDockUuid +
                                  "\ntype=ethernet\ninterface-name=en7\n\n[ethernet]\n"
-                                 "cloned-mac-address=permanent\n\n[ipv4]\nmethod=disabled\n"
-                                 "\n[ipv6]\nmethod=disabled\n";
+                                 "cloned-mac-address=" +
+                                 kDockMac +
+                                 "\n\n[ipv4]\nmethod=disabled\n\n[ipv6]\nmethod=disabled\n";
 
 std::string bytesOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -120,6 +123,24 @@ bool activated(NetworkManagerBus& bus, const std::string& device) {
         kSettleLimit);
 }
 
+// The dock's profile activated again on the adapter, as the user or a DHCP retry does; true
+// once that activation is complete.
+bool reconnected(NetworkManagerBus& bus) {
+    const auto adapter = bus.device("en7");
+    const auto profile = bus.profileByUuid(kDockUuid);
+    std::string error;
+    const auto active =
+        adapter && profile ? bus.activate(*profile, adapter->path, &error) : std::nullopt;
+    EXPECT_TRUE(active) << error;
+    return active && bus.waitUntil(
+                         [&] {
+                             const auto found = bus.device("en7");
+                             return found && found->activeConnection == *active &&
+                                    found->state == NetworkManagerBus::kStateActivated;
+                         },
+                         kSettleLimit);
+}
+
 // The dock's profile as NetworkManager has it from its file on disk, without changes in memory.
 void expectProfileFromDisk(NetworkManagerBus& bus, const std::string& file) {
     const auto path = bus.profileByUuid(kDockUuid);
@@ -128,7 +149,8 @@ void expectProfileFromDisk(NetworkManagerBus& bus, const std::string& file) {
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->filename, file);
     EXPECT_FALSE(profile->unsaved);
-    EXPECT_EQ(profile->assignedAddress, "permanent");
+    EXPECT_EQ(MLMacAddress(profile->assignedAddress.value_or("")).commaFormat(),
+              MLMacAddress(kDockMac).commaFormat());
 }
 
 TEST(NetworkManager, HoldsWhatTheMonitorAppliedAndGetsEverythingBack) {
@@ -153,6 +175,11 @@ TEST(NetworkManager, HoldsWhatTheMonitorAppliedAndGetsEverythingBack) {
         ASSERT_TRUE(bus) << error;
         ASSERT_TRUE(activated(*bus, "en7"));
         ASSERT_EQ(seen(*bus, "en7").profileUuid, kDockUuid);
+        // What the monitor is up against: a clone made behind NetworkManager's back is gone at
+        // its next activation of the profile.
+        machine.links().setAddress("en7", kWifiMac);
+        ASSERT_TRUE(reconnected(*bus));
+        ASSERT_EQ(kernelLink("en7")->address, kDockMac);
 
         auto* monitor = &machine.startMonitor(*bus);
         // NetworkManager holds both: Wi-Fi let go of, and the clone in the dock's profile,
@@ -166,7 +193,8 @@ TEST(NetworkManager, HoldsWhatTheMonitorAppliedAndGetsEverythingBack) {
             const auto profile = bus->profile(bus->profileByUuid(kDockUuid).value_or("/"));
             ASSERT_TRUE(profile);
             EXPECT_TRUE(profile->unsaved);
-            EXPECT_EQ(MLMacAddress(profile->assignedAddress), MLMacAddress(kWifiMac));
+            EXPECT_EQ(MLMacAddress(profile->assignedAddress.value_or("")).commaFormat(),
+                      MLMacAddress(kWifiMac).commaFormat());
             EXPECT_EQ(bytesOf(dockFile), kDockProfile);
         };
         const auto gaveEverythingBack = [&](const char* step) {
@@ -196,13 +224,15 @@ TEST(NetworkManager, HoldsWhatTheMonitorAppliedAndGetsEverythingBack) {
         EXPECT_EQ(monitor->tools.changes(), 0);
         holdsEverything("NetworkManager restarted");
 
-        // The user reconnects the dock's profile, which asks for the permanent address: the
+        // The user reconnects the dock's profile, which asks for the adapter's own address: the
         // profile NetworkManager runs carries the clone, so the reconnection gives it again.
-        const auto adapter = bus->device("en7");
-        ASSERT_TRUE(bus->activate(*bus->profileByUuid(kDockUuid), adapter->path, &error)) << error;
-        ASSERT_TRUE(activated(*bus, "en7"));
+        // NetworkManager itself applies it: the monitor has nothing to repair.
+        ASSERT_TRUE(reconnected(*bus));
+        EXPECT_EQ(kernelLink("en7")->address, kWifiMac);
+        monitor->tools.resetCounts();
         bus->process();
         monitor->tick(true);
+        EXPECT_EQ(monitor->tools.changes(), 0);
         holdsEverything("reconnected");
 
         // Other programs bring Wi-Fi up and give the adapter its own address: NetworkManager's
