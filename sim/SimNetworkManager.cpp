@@ -50,7 +50,13 @@ std::unique_ptr<SimNetworkManager> SimNetworkManager::start(const Scenario::Link
 }
 
 bool SimNetworkManager::restart(std::string* error) {
-    return networkManager_->restart(error) && waitForAdapter(error);
+    return networkManager_->restart(error);
+}
+
+bool SimNetworkManager::settleAdapter(std::string* error) {
+    const bool settled = waitForActivation(std::nullopt, error);
+    bus_->process();
+    return settled;
 }
 
 bool SimNetworkManager::reconnectAdapter(std::string* error, std::string* outcome) {
@@ -62,7 +68,7 @@ bool SimNetworkManager::reconnectAdapter(std::string* error, std::string* outcom
     if (!profilePath)
         return fail(error, "the profile of " + adapter_.device + " cannot be read");
     const auto active = bus_->activate(*profilePath, device->path, error);
-    if (!active || !waitForAdapter(error))
+    if (!active || !waitForActivation(active, error))
         return false;
     if (outcome)
         *outcome = "NetworkManager activated " + adapter_.device + "'s profile again; " +
@@ -70,16 +76,16 @@ bool SimNetworkManager::reconnectAdapter(std::string* error, std::string* outcom
     return true;
 }
 
-// The adapter, when plugged and linked, activated by NetworkManager.
-bool SimNetworkManager::waitForAdapter(std::string* error) {
-    const bool settled = bus_->waitUntil(
+bool SimNetworkManager::waitForActivation(const std::optional<std::string>& active,
+                                          std::string* error) {
+    const bool activated = bus_->waitUntil(
         [&] {
             const auto device = bus_->device(adapter_.device);
-            return !device || device->state < NetworkManagerBus::kStatePrepare ||
-                   device->state == NetworkManagerBus::kStateActivated;
+            return device && device->state == NetworkManagerBus::kStateActivated &&
+                   (!active || device->activeConnection == *active);
         },
         kActivationLimit);
-    return settled || fail(error, "NetworkManager did not finish activating " + adapter_.device);
+    return activated || fail(error, "NetworkManager did not activate " + adapter_.device);
 }
 
 } // namespace moorline

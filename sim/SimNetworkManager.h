@@ -26,8 +26,13 @@ public:
     start(const Scenario::Link& wifi, const Scenario::Link& adapter, std::string* error);
 
     NetworkManagerBus& bus() { return *bus_; }
-    // Stopped as the service manager stops it, and started again.
+    // Stopped as the service manager stops it, and started again; returns once its start-up
+    // is complete.
     bool restart(std::string* error);
+    // Waits (bounded) until NetworkManager has activated the adapter's profile after its link
+    // came up, and hands the signals to the monitor: what NetworkManager did at the activation
+    // is seen in the same step.
+    bool settleAdapter(std::string* error);
     // The adapter's profile activated again on it, as a user or NetworkManager's own retry
     // does; waits until the activation ended. A line for the timeline says what the adapter
     // carries then.
@@ -35,7 +40,8 @@ public:
 
 private:
     SimNetworkManager(Scenario::Link wifi, Scenario::Link adapter);
-    bool waitForAdapter(std::string* error);
+    // Until the adapter runs the given activation (none: any), activated.
+    bool waitForActivation(const std::optional<std::string>& active, std::string* error);
 
     Scenario::Link wifi_;
     Scenario::Link adapter_;

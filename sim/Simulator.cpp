@@ -284,9 +284,14 @@ int Simulator::run(const Scenario& scenario) {
                 usbHost.removeDevice(device.locationID.value);
             return network->unplugAdapter(&reason) || (timeline.event(event.tick, reason), false);
         }
-        if (kind == "link-up" || kind == "link-down")
-            return network->setLink(kind == "link-up", &reason) ||
-                   (timeline.event(event.tick, reason), false);
+        if (kind == "link-up" || kind == "link-down") {
+            if (!network->setLink(kind == "link-up", &reason))
+                return timeline.event(event.tick, reason), false;
+            // NetworkManager activates the adapter's profile once it has link.
+            if (networkManager && kind == "link-up" && !networkManager->settleAdapter(&reason))
+                timeline.event(event.tick, reason);
+            return true;
+        }
         if (kind == "usb-plug") {
             const std::string like = textField(f, "like").value_or("SD Card");
             const auto location = numberField(f, "location", 0);
