@@ -412,6 +412,7 @@ struct DriftCase {
     bool docked; // clone and Wi-Fi down applied, else the clone withdrawn
     std::function<void(FakeNetworkTools&)> change; // what another program does
     Strings repair;                                // what the next refresh runs
+    const char* line = "";                         // how the line that says so begins
 };
 
 void PrintTo(const DriftCase& c, std::ostream* out) {
@@ -435,8 +436,8 @@ TEST_P(DriftTest, NextRefreshRepairsWithOneLineAndThenRests) {
     const auto lines = logLines([&] { refresh(); });
     EXPECT_EQ(tools.operations(), c.repair);
     EXPECT_EQ(lines.size(), c.repair.empty() ? 0u : 1u);
-    if (!c.repair.empty()) {
-        EXPECT_NE(lines[0].find(c.repair[0].substr(0, 3)), std::string::npos) << lines[0];
+    if (!c.repair.empty() && !lines.empty()) {
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
     }
 
     // Repaired, or nothing to repair: the following ticks run and say nothing.
@@ -457,21 +458,25 @@ INSTANTIATE_TEST_SUITE_P(
         DriftCase{"WifiBroughtUpWhileDocked",
                   true,
                   [](FakeNetworkTools& t) { t.setUpBehindTheBack("en0", true); },
-                  {"en0 down"}},
+                  {"en0 down"},
+                  "Wi-Fi taken down again: en0"},
         DriftCase{"CloneUndone",
                   true,
                   [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", kDockMac); },
-                  {kCloneSteps[0], kCloneSteps[1], kCloneSteps[2]}},
+                  {kCloneSteps[0], kCloneSteps[1], kCloneSteps[2]},
+                  "Address cloned again: en7"},
         DriftCase{
             "CloneReplacedByAnotherAddress",
             true,
             [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", "02:00:00:00:00:01"); },
-            {kCloneSteps[0], kCloneSteps[1], kCloneSteps[2]}},
+            {kCloneSteps[0], kCloneSteps[1], kCloneSteps[2]},
+            "Address cloned again: en7"},
         // A network manager resetting the adapter to the address it first saw.
         DriftCase{"BorrowedAddressBackAfterRestore",
                   false,
                   [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", kWifiMac); },
-                  {std::string("en7 ether ") + kDockColon}},
+                  {std::string("en7 ether ") + kDockColon},
+                  "Address restored again: en7"},
         // Not the monitor's business: Wi-Fi taken down by the user, an address of their own.
         DriftCase{"WifiTakenDownWithoutSession",
                   false,
