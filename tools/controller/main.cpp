@@ -3,6 +3,7 @@
 #include "common/MLPaths.h"
 #include "common/RVLog.h"
 #include "common/SettingsAccess.h"
+#include "platform/StandardDirectories.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "tools/controller/MLController.h"
 
