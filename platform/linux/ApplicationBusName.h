@@ -47,6 +47,9 @@ public:
     // Answers Quit and owns the name (never queued behind another owner).
     bool registerApplication(const std::string& bundleIdentifier, std::function<void()> onQuit,
                              std::string* error = nullptr) override;
+    // Sends Quit to the name's owner without waiting for its answer; true once the bus has
+    // routed it (the owner ends in its own time, after it has restored what it changed).
+    bool requestQuit(const std::string& bundleIdentifier) override;
 
     // The connection that owns the name, for other objects the program shows at its name.
     sdbus::IConnection& connection() { return *connection_; }
