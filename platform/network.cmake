@@ -12,7 +12,7 @@ add_library(moorline_network_linux STATIC
     ${CMAKE_CURRENT_LIST_DIR}/linux/NetworkManagerBus.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/NetworkManagerLinks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/NetworkManagerRecord.cpp)
-target_link_libraries(moorline_network_linux PUBLIC moorline_network_port moorline_common
+target_link_libraries(moorline_network_linux PUBLIC moorline_network_port moorline_dbus
                       PkgConfig::NLROUTE PRIVATE PkgConfig::SDBUSCPP moorline_warnings)
 
 add_library(moorline_network_fake STATIC ${CMAKE_CURRENT_LIST_DIR}/fake/FakeNetworkTools.cpp)

@@ -105,24 +105,19 @@ bool ApplicationBusName::requestQuit(const std::string& bundleIdentifier) {
 }
 
 int ApplicationBusName::fd() const {
-    return connection_->getEventLoopPollData().fd;
+    return connection_.fd();
 }
 
 short ApplicationBusName::events() const {
-    return connection_->getEventLoopPollData().events;
+    return connection_.events();
 }
 
 int ApplicationBusName::timeoutMs() const {
-    return connection_->getEventLoopPollData().getPollTimeout();
+    return connection_.timeoutMs();
 }
 
 void ApplicationBusName::process() {
-    try {
-        while (connection_->processPendingRequest()) {
-        }
-    } catch (const sdbus::Error& e) {
-        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
-    }
+    connection_.processPending();
 }
 
 } // namespace moorline

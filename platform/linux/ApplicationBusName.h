@@ -2,6 +2,7 @@
 
 #include "platform/PollSource.h"
 #include "platform/RunningApplications.h"
+#include "platform/linux/BusConnection.h"
 
 #include <functional>
 #include <memory>
@@ -62,7 +63,7 @@ public:
 private:
     explicit ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection);
 
-    std::unique_ptr<sdbus::IConnection> connection_;
+    BusConnection connection_;
     std::unique_ptr<sdbus::IProxy> bus_; // the bus itself (org.freedesktop.DBus)
     std::unique_ptr<sdbus::IObject> object_;
     std::function<void()> onQuit_;

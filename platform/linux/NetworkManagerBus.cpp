@@ -338,24 +338,19 @@ bool NetworkManagerBus::waitUntil(const std::function<bool()>& done,
 }
 
 int NetworkManagerBus::fd() const {
-    return connection_->getEventLoopPollData().fd;
+    return connection_.fd();
 }
 
 short NetworkManagerBus::events() const {
-    return connection_->getEventLoopPollData().events;
+    return connection_.events();
 }
 
 int NetworkManagerBus::timeoutMs() const {
-    return connection_->getEventLoopPollData().getPollTimeout();
+    return connection_.timeoutMs();
 }
 
 void NetworkManagerBus::drain() {
-    try {
-        while (connection_->processPendingRequest()) {
-        }
-    } catch (const sdbus::Error& e) {
-        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
-    }
+    connection_.processPending();
 }
 
 void NetworkManagerBus::process() {

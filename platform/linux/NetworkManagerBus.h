@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PollSource.h"
+#include "platform/linux/BusConnection.h"
 
 #include <chrono>
 #include <cstdint>
@@ -109,7 +110,7 @@ private:
     void drain();
     std::unique_ptr<sdbus::IProxy> proxy(const std::string& path);
 
-    std::unique_ptr<sdbus::IConnection> connection_;
+    BusConnection connection_;
     std::vector<std::unique_ptr<void, std::function<void(void*)>>> matches_;
     ChangeHandler handler_;
     bool changed_ = false;
