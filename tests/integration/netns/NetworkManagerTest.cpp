@@ -161,6 +161,7 @@ TEST(NetworkManager, HoldsWhatTheMonitorAppliedAndGetsEverythingBack) {
     }
     test::TempDir root;
     test::runInFreshNetworkNamespace([&] {
+        std::unique_ptr<NetworkManagerBus> bus; // outlives the monitor, which uses it
         Machine machine(root.path());
         machine.addWifi();
         machine.plugAdapter();
@@ -171,7 +172,7 @@ TEST(NetworkManager, HoldsWhatTheMonitorAppliedAndGetsEverythingBack) {
         const std::string dockFile = networkManager.writeProfile("dock.nmconnection", kDockProfile);
         std::string error;
         ASSERT_TRUE(networkManager.start(&error)) << error;
-        auto bus = NetworkManagerBus::connectSystemBus(&error);
+        bus = NetworkManagerBus::connectSystemBus(&error);
         ASSERT_TRUE(bus) << error;
         ASSERT_TRUE(activated(*bus, "en7"));
         ASSERT_EQ(seen(*bus, "en7").profileUuid, kDockUuid);

@@ -222,6 +222,11 @@ std::size_t count(const std::string& text, const std::string& what) {
 // instead of spinning, goes on serving the monitors it has, and takes the waiting ones as soon
 // as descriptors are free again.
 TEST_F(LogUploadTest, AtItsDescriptorLimitTheHostBacksOffAndServesTheConnectionsItHas) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The undefined-behaviour checks open a pipe to test memory, which fails at the limit and
+    // ends the host with a false report.
+    GTEST_SKIP() << "needs a host built without the sanitizers";
+#endif
     ASSERT_TRUE(host.start(rig.root.path()));
     const pid_t pid = host.pid();
     const auto before = openDescriptors(pid);
