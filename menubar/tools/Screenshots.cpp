@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
                                        true, nullptr);
         ok = save(question.window().grab().toImage(), output, "alert-yes-no") && ok;
 
-        MLAboutWindowController about(MOORLINE_VERSION, strings, menuImages);
+        MLAboutWindowController about({MOORLINE_VERSION, strings, menuImages});
         ok = save(about.grab().toImage(), output, "about") && ok;
     }
     std::error_code error;
