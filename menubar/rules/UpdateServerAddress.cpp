@@ -105,8 +105,6 @@ std::string UpdateServerAddress::serverOfConfiguration(const std::string& text,
         }
         server = value; // the last line wins
     }
-    if (server.empty() && error)
-        *error = "no line UpdateServer=https://HOST[:PORT]";
     return server;
 }
 
@@ -122,7 +120,9 @@ UpdateServerAddress UpdateServerAddress::configured(const MLPaths& paths) {
         if (!server.empty())
             return UpdateServerAddress(server);
     }
-    RVLogAlert("%s: %s; the default update server is used", file.c_str(), error.c_str());
+    // A file without the line (the commented template) means the default; a bad one is told.
+    if (!error.empty())
+        RVLogAlert("%s: %s; the default update server is used", file.c_str(), error.c_str());
     return UpdateServerAddress(std::string("https://") + MOORLINE_UPDATE_HOST);
 }
 

@@ -20,10 +20,11 @@ public:
     static constexpr const char* kPatchFileName = "MoorlinePatchMAC.zip";
 
     explicit UpdateServerAddress(std::string origin) : origin_(std::move(origin)) {}
-    // The build's default, or the configuration file's server when it names a valid one. A
-    // file that is present but names none is reported once on the log and ignored.
+    // The build's default, or the configuration file's server when it names one. A file that
+    // cannot be read or names an invalid server is reported on the log and ignored.
     static UpdateServerAddress configured(const MLPaths& paths);
-    // The server of a configuration file's text; empty when it names none.
+    // The server of a configuration file's text; empty when it names none, and then error
+    // says why when an UpdateServer line is not https://HOST[:PORT].
     static std::string serverOfConfiguration(const std::string& text, std::string* error);
 
     // "https://HOST[:PORT]".

@@ -1,15 +1,18 @@
 // Versions, the version file, database dates, the server's address and timers on the clock.
+#include "common/MLPaths.h"
 #include "menubar/rules/ClockTimer.h"
 #include "menubar/rules/PatchDate.h"
 #include "menubar/rules/UpdateServerAddress.h"
 #include "menubar/rules/Version.h"
 #include "menubar/rules/VersionFile.h"
 #include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeStandardDirectories.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 namespace moorline {
 namespace {
@@ -132,24 +135,36 @@ TEST(UpdateServerAddress, TheConfiguredServerOrNone) {
     struct Case {
         const char* text;
         const char* server; // "" when the file names none
+        bool error;         // an UpdateServer line that is not valid
     } cases[] = {
-        {"UpdateServer=https://updates.example.org\n", "https://updates.example.org"},
-        {"# fleet\n\n  UpdateServer = https://10.0.0.5:8443/ \n", "https://10.0.0.5:8443"},
-        {"UpdateServer=https://[::1]:4443", "https://[::1]:4443"},
-        {"UpdateServer=https://a.test\nUpdateServer=https://b.test\n", "https://b.test"},
-        {"UpdateServer=http://updates.example.org", ""},
-        {"UpdateServer=https://updates.example.org/other/path", ""},
-        {"UpdateServer=https://user@updates.example.org", ""},
-        {"UpdateServer=https://updates.example.org:0", ""},
-        {"UpdateServer=https://updates.example.org:65536", ""},
-        {"UpdateServer=https://", ""},
-        {"Other=https://a.test", ""},
+        {"UpdateServer=https://updates.example.org\n", "https://updates.example.org", false},
+        {"# fleet\n\n  UpdateServer = https://10.0.0.5:8443/ \n", "https://10.0.0.5:8443", false},
+        {"UpdateServer=https://[::1]:4443", "https://[::1]:4443", false},
+        {"UpdateServer=https://a.test\nUpdateServer=https://b.test\n", "https://b.test", false},
+        {"UpdateServer=http://updates.example.org", "", true},
+        {"UpdateServer=https://updates.example.org/other/path", "", true},
+        {"UpdateServer=https://user@updates.example.org", "", true},
+        {"UpdateServer=https://updates.example.org:0", "", true},
+        {"UpdateServer=https://updates.example.org:65536", "", true},
+        {"UpdateServer=https://", "", true},
+        {"# UpdateServer=https://a.test\nOther=https://b.test", "", false},
     };
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(UpdateServerAddress::serverOfConfiguration(c.text, &error), c.server) << c.text;
-        EXPECT_EQ(error.empty(), *c.server != '\0') << c.text << ": " << error;
+        EXPECT_EQ(!error.empty(), c.error) << c.text << ": " << error;
     }
+    // The shipped template names no server: the default, without a word on the log.
+    test::TempDir root;
+    FakeStandardDirectories directories(root.path());
+    const MLPaths paths(directories);
+    std::filesystem::create_directories(root / "etc/moorline");
+    std::filesystem::copy_file(std::string(MOORLINE_SOURCE_DIR) + "/resources/config/update.conf",
+                               root / "etc/moorline/update.conf");
+    EXPECT_EQ(UpdateServerAddress::configured(paths).origin(),
+              std::string("https://") + MOORLINE_UPDATE_HOST);
+    root.writeFile("etc/moorline/update.conf", "UpdateServer=https://fleet.test:8443\n");
+    EXPECT_EQ(UpdateServerAddress::configured(paths).origin(), "https://fleet.test:8443");
     const UpdateServerAddress address("https://h.test:8443");
     EXPECT_EQ(address.versionPath(),
               "https://h.test:8443/software/version/moorline/mac/MoorlnverMac.txt");
