@@ -24,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace moorline {
@@ -234,7 +233,7 @@ void MLAboutViewController::tryUpdateAtPath(const std::string& url) {
     RVLogWarn("Connected");
     UpdateServerClient& network = updates_->versionManager.network();
     if (!progressWC_) {
-        progressWC_ = std::make_shared<MLProgressWindowController>();
+        progressWC_ = std::make_unique<MLProgressWindowController>();
         QPointer<MLAboutViewController> self(this);
         progressWC_->showWithComplete(
             [self, &network](MLProgressWindowController&, bool cancelled) {
@@ -283,9 +282,7 @@ void MLAboutViewController::downloadEnded(const DownloadResult& result) {
 }
 
 void MLAboutViewController::releaseProgressWindow() {
-    // Not while one of its own widgets is still handling the click that ended it.
-    if (auto window = std::move(progressWC_))
-        QTimer::singleShot(0, [window] {});
+    progressWC_.reset();
 }
 
 bool MLAboutViewController::unzipAndThenLaunchTheZipAtPath(const std::string& path,

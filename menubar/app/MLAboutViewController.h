@@ -77,7 +77,7 @@ private:
     Environment env_;
     std::optional<UpdateEnvironment> updates_;
     std::optional<std::uint64_t> onlineVersionObserver_;
-    std::shared_ptr<MLProgressWindowController> progressWC_;
+    std::unique_ptr<MLProgressWindowController> progressWC_;
 
     // Child widgets, owned by this view.
     QLabel* iconView_;

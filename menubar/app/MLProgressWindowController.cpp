@@ -13,7 +13,12 @@ MLProgressWindowController::MLProgressWindowController()
     window_->contentViewController().setCancelAction([this] { cancelClicked(); });
 }
 
-MLProgressWindowController::~MLProgressWindowController() = default;
+MLProgressWindowController::~MLProgressWindowController() {
+    // The controller may go from inside a click on the window's own cancel button: the window
+    // goes once that click has been handled.
+    window_->close();
+    window_.release()->deleteLater();
+}
 
 void MLProgressWindowController::showWithComplete(Response response) {
     response_ = std::move(response);

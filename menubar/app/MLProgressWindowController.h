@@ -8,7 +8,7 @@ namespace moorline {
 class MLProgressWindow;
 
 // Shows a download's progress window. The response block learns that the window ended and
-// whether the user cancelled it.
+// whether the user cancelled it; the block may drop the controller.
 class MLProgressWindowController {
 public:
     using Response = std::function<void(MLProgressWindowController& controller, bool cancelled)>;

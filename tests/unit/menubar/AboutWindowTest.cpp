@@ -94,7 +94,11 @@ protected:
         if (!pending.empty())
             QTimer::singleShot(0, [this] { answerNext(); });
         alert->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(alert));
+        if (!QTest::qWaitForWindowActive(alert)) {
+            ADD_FAILURE() << "the alert did not become active";
+            QCoreApplication::exit(1); // ends the modal run
+            return;
+        }
         QTest::mouseClick(test::widgetsOf<MLAlertButton>(*alert).at(second ? 1 : 0),
                           Qt::LeftButton);
     }
