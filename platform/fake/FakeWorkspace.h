@@ -7,8 +7,7 @@
 
 namespace moorline {
 
-// A workspace whose sleep and wake the test triggers; it records the files it is asked to open
-// (and refuses them while refuseOpen is set).
+// A workspace whose sleep and wake the test triggers; it records the files it is asked to open.
 class FakeWorkspace : public Workspace {
 public:
     NotificationCenter& notificationCenter() override { return center_; }
@@ -16,18 +15,12 @@ public:
     void sleep() { center_.post({kWorkspaceWillSleepNotification, {}, {}}); }
     void wake() { center_.post({kWorkspaceDidWakeNotification, {}, {}}); }
 
-    bool openFile(const std::string& path, std::string* error) override {
-        if (refuseOpen) {
-            if (error)
-                *error = "refused";
-            return false;
-        }
+    bool openFile(const std::string& path, std::string*) override {
         opened.push_back(path);
         return true;
     }
 
     std::vector<std::string> opened;
-    bool refuseOpen = false;
 
 private:
     NotificationCenter center_;
