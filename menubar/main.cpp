@@ -6,6 +6,7 @@
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
 #include "common/NotificationCenter.h"
+#include "common/ProgramCommandLine.h"
 #include "common/RVLocalizedStringManager.h"
 #include "common/RVLog.h"
 #include "menubar/app/ClockTimerDriver.h"
@@ -27,10 +28,16 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
 
 using namespace moorline;
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: Moorline [--help | --version]\n"
+    "The Moorline tray application. It starts at login from its autostart entry; while it runs\n"
+    "the dock monitor does its work, and its menu switches auto switch and MAC clone.\n";
 
 int fail(const char* what, const std::string& reason) {
     RVLogAlert("%s: %s", what, reason.c_str());
@@ -41,6 +48,9 @@ int fail(const char* what, const std::string& reason) {
 } // namespace
 
 int main(int argc, char** argv) {
+    const ProgramCommandLine commandLine("Moorline", kUsage);
+    if (const auto status = commandLine.answerHelpOrVersion(argc, argv, std::cout))
+        return *status;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Moorline"));
     QApplication::setApplicationVersion(QStringLiteral(MOORLINE_VERSION));

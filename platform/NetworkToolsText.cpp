@@ -38,6 +38,18 @@ std::optional<std::string> NetworkToolsText::etherAddress(const std::string& sta
     return statusText.substr(at + marker.size(), 17);
 }
 
+std::optional<bool> NetworkToolsText::isUp(const std::string& statusText) {
+    static const std::string marker = "flags=<";
+    const auto line = statusText.substr(0, statusText.find('\n'));
+    const auto at = line.find(marker);
+    const auto end = at == std::string::npos ? at : line.find('>', at);
+    if (end == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string flags = "," + line.substr(at + marker.size(), end - at - marker.size()) + ",";
+    return flags.find(",UP,") != std::string::npos;
+}
+
 std::string NetworkToolsText::colonAddress(const unsigned char* bytes, std::size_t length) {
     std::string text;
     char part[4];

@@ -37,6 +37,9 @@ public:
     // The 17 characters after the first "\tether ", or none when they are not there.
     static std::optional<std::string> etherAddress(const std::string& statusText);
 
+    // Whether the flags of the first line list UP; none when the text has no flags.
+    static std::optional<bool> isUp(const std::string& statusText);
+
     // Lower-case colon form of six bytes.
     static std::string colonAddress(const unsigned char* bytes, std::size_t length);
 

@@ -22,6 +22,11 @@ public:
     virtual bool registerApplication(const std::string& bundleIdentifier,
                                      std::function<void()> onQuitRequest,
                                      std::string* error = nullptr) = 0;
+
+    // Asks the application with the bundle identifier to quit (a normal request, which it
+    // answers in its own time). False when no application has the identifier or the request
+    // could not be delivered.
+    virtual bool requestQuit(const std::string& bundleIdentifier) = 0;
 };
 
 } // namespace moorline

@@ -7,5 +7,5 @@ add_library(moorline_applications_linux STATIC
     ${CMAKE_CURRENT_LIST_DIR}/linux/LoginAgentServiceManager.cpp
 )
 target_include_directories(moorline_applications_linux PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(moorline_applications_linux PUBLIC moorline_common
+target_link_libraries(moorline_applications_linux PUBLIC moorline_dbus
                       PRIVATE PkgConfig::SDBUSCPP moorline_warnings)

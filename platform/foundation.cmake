@@ -14,8 +14,10 @@ set_property(SOURCE ${CMAKE_CURRENT_LIST_DIR}/linux/LinuxStandardDirectories.cpp
 add_library(moorline_foundation_fake INTERFACE)
 target_link_libraries(moorline_foundation_fake INTERFACE moorline_common)
 
-# The distributed notification center over the D-Bus system bus.
+# The distributed notification center over the D-Bus system bus, and the connection servicing
+# that every D-Bus adapter shares.
 add_library(moorline_dbus STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/linux/BusConnection.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/DbusNotificationCenter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/DbusPeer.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/SuiteAdministrators.cpp

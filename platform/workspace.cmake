@@ -2,7 +2,7 @@
 # (platform/fake/FakeWorkspace.h).
 add_library(moorline_workspace_linux STATIC ${CMAKE_CURRENT_LIST_DIR}/linux/LogindWorkspace.cpp)
 target_include_directories(moorline_workspace_linux PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(moorline_workspace_linux PUBLIC moorline_common
+target_link_libraries(moorline_workspace_linux PUBLIC moorline_dbus
                       PRIVATE PkgConfig::SDBUSCPP moorline_warnings)
 
 # The desktop session's workspace of the tray application: opening files with xdg-open.

@@ -1,19 +1,21 @@
-# The monitor as a system service: its systemd unit (the executable's installed path filled
-# in) and the D-Bus policy for its name and the suite's notification signal. Both are also
-# copied into build/share/moorline/ for inspection and tests.
-include(GNUInstallDirs)
-set(MOORLINE_PROCESS_PATH ${CMAKE_INSTALL_FULL_BINDIR}/Moorline_Process)
-set(MOORLINE_DOC_DIR ${CMAKE_INSTALL_FULL_DOCDIR})
+# The suite in the system: the monitor's systemd unit, the D-Bus policy for its name and the
+# suite's notification signal, the group moorline (sysusers.d) and the data directory
+# (tmpfiles.d), the polkit action of the uninstaller's administrator step, the uninstall script,
+# the tray program's autostart entry and the desktop entries. Files that name installed paths
+# are filled in when the suite is installed, for the prefix it is installed to
+# (cmake/InstallSystemFiles.cmake); copies for the configured prefix are kept in
+# build/share/moorline/ for inspection and tests.
+include(${PROJECT_SOURCE_DIR}/cmake/SystemDirectories.cmake)
+moorline_template_values(${CMAKE_INSTALL_PREFIX})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/systemd/com.varnholt.process.moorline.service.in
                ${CMAKE_BINARY_DIR}/share/moorline/systemd/com.varnholt.process.moorline.service
                @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/dbus/com.varnholt.process.moorline.conf
                ${CMAKE_BINARY_DIR}/share/moorline/dbus/com.varnholt.process.moorline.conf COPYONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/install/uninstall.in
+               ${CMAKE_BINARY_DIR}/share/moorline/install/uninstall @ONLY)
 
-install(FILES ${CMAKE_BINARY_DIR}/share/moorline/systemd/com.varnholt.process.moorline.service
-        DESTINATION lib/systemd/system)
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/dbus/com.varnholt.process.moorline.conf
-        DESTINATION share/dbus-1/system.d)
-if(TARGET Moorline_Process)
-    install(TARGETS Moorline_Process RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(CODE "set(MOORLINE_RESOURCES \"${CMAKE_CURRENT_LIST_DIR}\")
+set(MOORLINE_CONFIGURED_PREFIX \"${CMAKE_INSTALL_PREFIX}\")
+set(MOORLINE_STAGE \"${CMAKE_BINARY_DIR}/install-stage\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/InstallSystemFiles.cmake\")")

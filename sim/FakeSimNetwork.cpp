@@ -45,6 +45,11 @@ bool FakeSimNetwork::setLink(bool up, std::string* error) {
     return true;
 }
 
+bool FakeSimNetwork::bringWifiUpBehindTheBack(std::string*) {
+    tools_.setUpBehindTheBack(wifi_.device, true);
+    return true;
+}
+
 SimNetwork::State FakeSimNetwork::state() {
     State state;
     if (const auto wifi = tools_.interface(wifi_.device))

@@ -15,6 +15,8 @@ public:
     bool unplugAdapter(std::string* error) override;
     bool replugAdapter(std::string* error) override;
     bool setLink(bool up, std::string* error) override;
+    // Seen at the next tick: no network manager tells of it.
+    bool bringWifiUpBehindTheBack(std::string* error) override;
     State state() override;
 
 private:

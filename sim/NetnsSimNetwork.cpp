@@ -82,6 +82,14 @@ NetnsSimNetwork::NetnsSimNetwork(Scenario::Link wifi, Scenario::Link adapter,
 
 void NetnsSimNetwork::restartTools() {
     tools_.emplace(dataDirectory_);
+    if (networkManager_)
+        tools_->useNetworkManager(*networkManager_, recordDirectory_);
+}
+
+void NetnsSimNetwork::useNetworkManager(NetworkManagerBus& bus, std::string recordDirectory) {
+    networkManager_ = &bus;
+    recordDirectory_ = std::move(recordDirectory);
+    tools_->useNetworkManager(bus, recordDirectory_);
 }
 
 NetnsSimNetwork::~NetnsSimNetwork() {
@@ -145,6 +153,10 @@ bool NetnsSimNetwork::replugAdapter(std::string* error) {
 
 bool NetnsSimNetwork::setLink(bool up, std::string* error) {
     return setUp(peerOf(adapter_.device), up, error);
+}
+
+bool NetnsSimNetwork::bringWifiUpBehindTheBack(std::string* error) {
+    return setUp(wifi_.device, true, error);
 }
 
 SimNetwork::State NetnsSimNetwork::state() {

@@ -35,8 +35,16 @@ public:
     bool unplugAdapter(std::string* error) override;
     bool replugAdapter(std::string* error) override;
     bool setLink(bool up, std::string* error) override;
+    bool bringWifiUpBehindTheBack(std::string* error) override;
     State state() override;
     void restartTools() override;
+    bool lastChangeThroughNetworkManager() const override {
+        return tools_->lastChangeThroughNetworkManager();
+    }
+
+    // The port changes the links that NetworkManager manages through it from now on, also
+    // after restartTools; the bus must outlive this object.
+    void useNetworkManager(NetworkManagerBus& bus, std::string recordDirectory);
 
 private:
     NetnsSimNetwork(Scenario::Link wifi, Scenario::Link adapter, const std::string& dataDirectory);
@@ -49,6 +57,8 @@ private:
     std::string dataDirectory_;
     // Re-created in place by restartTools, so references to it stay valid.
     std::optional<LinuxNetworkTools> tools_;
+    NetworkManagerBus* networkManager_ = nullptr;
+    std::string recordDirectory_;
 };
 
 } // namespace moorline

@@ -20,7 +20,8 @@ constexpr std::array kKinds = {
     std::string_view("sleep"),          std::string_view("wake"),
     std::string_view("terminate"),      std::string_view("patch"),
     std::string_view("crash"),          std::string_view("adapter-plug"),
-    std::string_view("adapter-replug"),
+    std::string_view("adapter-replug"), std::string_view("wifi-external-up"),
+    std::string_view("nm-restart"),     std::string_view("nm-reconnect"),
 };
 
 bool fail(std::string* error, const std::string& reason) {

@@ -27,10 +27,14 @@ public:
     // resume that rebuilds it): it comes back up, with its own address and the link it had.
     virtual bool replugAdapter(std::string* error) = 0;
     virtual bool setLink(bool up, std::string* error) = 0;
+    // Another program brings the Wi-Fi link up behind the monitor's back (ip link set up).
+    virtual bool bringWifiUpBehindTheBack(std::string* error) = 0;
     virtual State state() = 0;
     // Drops what the network port has learned, as a newly started monitor process has not
     // (the links stay as they are).
     virtual void restartTools() {}
+    // Whether the port's last change went through NetworkManager.
+    virtual bool lastChangeThroughNetworkManager() const { return false; }
 };
 
 } // namespace moorline

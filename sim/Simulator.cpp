@@ -20,6 +20,7 @@
 #include "sim/FakeSimNetwork.h"
 #include "sim/NetnsSimNetwork.h"
 #include "sim/RecordingNetworkTools.h"
+#include "sim/SimNetworkManager.h"
 #include "sim/StatusService.h"
 #include "sim/Timeline.h"
 
@@ -165,17 +166,30 @@ int Simulator::run(const Scenario& scenario) {
     }
     settings.synchronize();
 
+    // Declared first: the network port uses its bus until it goes.
+    std::unique_ptr<SimNetworkManager> networkManager;
     std::unique_ptr<SimNetwork> network;
     if (options_.netns) {
-        network = NetnsSimNetwork::create(scenario.wifi, scenario.adapter, *dataDirectory, &error);
-        if (!network) {
+        auto links =
+            NetnsSimNetwork::create(scenario.wifi, scenario.adapter, *dataDirectory, &error);
+        if (!links) {
             err_ << "moorline-sim: --netns: " << error << "\n";
             return 1;
         }
+        if (options_.networkManager) {
+            networkManager = SimNetworkManager::start(scenario.wifi, scenario.adapter, &error);
+            if (!networkManager) {
+                err_ << "moorline-sim: --networkmanager: " << error << "\n";
+                return 1;
+            }
+            links->useNetworkManager(networkManager->bus(), root_ + "/run/moorline");
+        }
+        network = std::move(links);
     } else {
         network = std::make_unique<FakeSimNetwork>(scenario.wifi, scenario.adapter);
     }
-    RecordingNetworkTools tools(network->tools());
+    RecordingNetworkTools tools(network->tools(),
+                                [&network] { return network->lastChangeThroughNetworkManager(); });
 
     ReplayUsbHost usbHost;
     FakeDisplayRegistry displays;
@@ -202,7 +216,8 @@ int Simulator::run(const Scenario& scenario) {
     Timeline timeline(out_, settings, paths, tools, *network, scenario.wifi, scenario.adapter);
     out_ << "moorline-sim: " << (scenario.description.empty() ? "scenario" : scenario.description)
          << " (" << scenario.ticks << " ticks, install root " << root_
-         << (options_.netns ? ", real links in a private network namespace" : "") << ")\n";
+         << (options_.netns ? ", real links in a private network namespace" : "")
+         << (networkManager ? " managed by NetworkManager" : "") << ")\n";
 
     MonitorAssembly::ComponentFactory uploadClient = options_.socketManager;
     std::unique_ptr<MonitorAssembly> monitor;
@@ -222,6 +237,9 @@ int Simulator::run(const Scenario& scenario) {
         monitor->start();
         if (busCenter)
             monitor->process().mainLoop().addSource(*busCenter);
+        // NetworkManager's signals reach the monitor between ticks, as in Moorline_Process.
+        if (networkManager)
+            monitor->process().mainLoop().addSource(networkManager->bus());
         return true;
     };
     // Killed (SIGKILL, an abort, a power loss): nothing is restored on the way out, and what
@@ -266,9 +284,14 @@ int Simulator::run(const Scenario& scenario) {
                 usbHost.removeDevice(device.locationID.value);
             return network->unplugAdapter(&reason) || (timeline.event(event.tick, reason), false);
         }
-        if (kind == "link-up" || kind == "link-down")
-            return network->setLink(kind == "link-up", &reason) ||
-                   (timeline.event(event.tick, reason), false);
+        if (kind == "link-up" || kind == "link-down") {
+            if (!network->setLink(kind == "link-up", &reason))
+                return timeline.event(event.tick, reason), false;
+            // NetworkManager activates the adapter's profile once it has link.
+            if (networkManager && kind == "link-up" && !networkManager->settleAdapter(&reason))
+                timeline.event(event.tick, reason);
+            return true;
+        }
         if (kind == "usb-plug") {
             const std::string like = textField(f, "like").value_or("SD Card");
             const auto location = numberField(f, "location", 0);
@@ -347,6 +370,24 @@ int Simulator::run(const Scenario& scenario) {
         if (kind == "crash") {
             crashAndRestart();
             return true;
+        }
+        if (kind == "wifi-external-up")
+            return network->bringWifiUpBehindTheBack(&reason) ||
+                   (timeline.event(event.tick, reason), false);
+        if (kind == "nm-restart" || kind == "nm-reconnect") {
+            if (!networkManager) {
+                timeline.event(event.tick, "no NetworkManager runs (--netns --networkmanager)");
+                return false;
+            }
+            std::string outcome = "NetworkManager stopped and started again";
+            const bool done = kind == "nm-restart"
+                                  ? networkManager->restart(&reason)
+                                  : networkManager->reconnectAdapter(&reason, &outcome);
+            timeline.event(event.tick, done ? outcome : reason);
+            // The monitor hears of it from NetworkManager's signals, before the next tick.
+            if (done)
+                networkManager->bus().process();
+            return done;
         }
         if (kind == "patch") {
             // As the menu-bar application does: the database extracted over the installed one,

@@ -25,6 +25,7 @@ public:
         std::optional<std::string> bus;    // dock recording; none: the scenario's or sample
         std::optional<std::string> models; // model database source; none: the sample one
         bool netns = false;                // real links in a private network namespace
+        bool networkManager = false;       // with netns: a NetworkManager manages the links
         bool systemBus = false;            // notifications between programs on the system bus
         bool serveStatus = false;          // the monitor's name and status object on the system bus
         int paceMilliseconds = 0;          // real time per tick (0: as fast as possible)

@@ -24,6 +24,9 @@ constexpr const char* kUsage =
     "                 sample database)\n"
     "  --pace MS      real milliseconds per tick (default 0: ticks on a virtual clock)\n"
     "  --netns        real veth links in a private network namespace (needs root)\n"
+    "  --networkmanager\n"
+    "                 with --netns: a NetworkManager of the simulator's own, on a private\n"
+    "                 system bus, manages the links, and the monitor drives it\n"
     "  --system-bus   notifications between programs on the D-Bus system bus, so that the\n"
     "                 tray program and Moorline_Controller on the same --root reach the\n"
     "                 simulated monitor (use with --pace)\n"
@@ -74,6 +77,8 @@ int main(int argc, char** argv) {
              return options.paceMilliseconds >= 0 && options.paceMilliseconds <= 60000;
          }},
         {"--netns", false, [&](const std::string&) { return options.netns = true; }},
+        {"--networkmanager", false,
+         [&](const std::string&) { return options.networkManager = true; }},
         {"--system-bus", false, [&](const std::string&) { return options.systemBus = true; }},
         {"--log-host", true,
          [&](const std::string& v) {
@@ -120,6 +125,13 @@ int main(int argc, char** argv) {
         if (!option->apply(value))
             return commandLine.usageError("bad value for " + argument + ": " + value, std::cerr);
     }
+
+    // NetworkManager runs on a private system bus, which programs outside cannot reach.
+    if (options.networkManager && !options.netns)
+        return commandLine.usageError("--networkmanager needs --netns", std::cerr);
+    if (options.networkManager && (options.systemBus || options.serveStatus))
+        return commandLine.usageError(
+            "--networkmanager cannot be combined with --system-bus or --serve-status", std::cerr);
 
     if (!scenarioPath)
         scenarioPath = defaultScenario();

@@ -2,17 +2,12 @@
 
 #include "common/MLPaths.h"
 #include "common/RVLocalizedStringManager.h"
-
-#include <cstdlib>
-#include <pwd.h>
-#include <unistd.h>
-#include <vector>
+#include "common/SettingsAccess.h"
 
 namespace moorline {
 
 bool SettingsAccessAlert::isAccessProblem(const MLPaths& paths) {
-    const auto directory = paths.configDirectory();
-    return !directory || ::access(directory->c_str(), W_OK | X_OK) != 0;
+    return SettingsAccess::isAccessProblem(paths);
 }
 
 std::string SettingsAccessAlert::title(const RVLocalizedStringManager& strings) {
@@ -25,18 +20,11 @@ std::string SettingsAccessAlert::message(const RVLocalizedStringManager& strings
 }
 
 std::string SettingsAccessAlert::command(const std::string& userName) {
-    return "sudo adduser " + (userName.empty() ? std::string("$USER") : userName) + " moorline";
+    return SettingsAccess::command(userName);
 }
 
 std::string SettingsAccessAlert::currentUserName() {
-    std::vector<char> buffer(16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_name)
-        return found->pw_name;
-    const char* user = std::getenv("USER");
-    return user ? user : "";
+    return SettingsAccess::currentUserName();
 }
 
 } // namespace moorline

@@ -19,6 +19,7 @@
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LoginConsoleUsers.h"
 #include "platform/linux/LogindWorkspace.h"
+#include "platform/linux/NetworkManagerBus.h"
 #include "platform/linux/PropertyListUserDefaults.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/SystemdServiceManager.h"
@@ -92,7 +93,16 @@ int main(int argc, char** argv) {
         usbHost = std::make_unique<ReplayUsbHost>();
     }
 
+    // Links that NetworkManager manages are changed through it, so that it keeps the changes;
+    // what it holds for this run is recorded under /run, for the next run after a crash. The
+    // connection waits for NetworkManager when it does not run yet, and outlives the tools.
+    auto networkManager = NetworkManagerBus::connectSystemBus(&error);
     LinuxNetworkTools networkTools(paths.configDirectory());
+    if (networkManager)
+        networkTools.useNetworkManager(*networkManager, paths.resolve("/run/moorline"));
+    else
+        RVLogAlert("NetworkManager's signals cannot be received (%s); links are changed directly",
+                   error.c_str());
     DrmDisplayRegistry displays;
     const auto dataDirectory = paths.configDirectory();
     PropertyListUserDefaults userDefaults(
@@ -121,10 +131,14 @@ int main(int argc, char** argv) {
     loop.addSource(*busName);
     loop.addSource(*workspace);
     loop.addSource(displayChanges);
+    if (networkManager)
+        loop.addSource(*networkManager);
 
     monitor.start();
     loop.run();
 
+    if (networkManager)
+        loop.removeSource(*networkManager);
     loop.removeSource(displayChanges);
     loop.removeSource(*workspace);
     loop.removeSource(*busName);

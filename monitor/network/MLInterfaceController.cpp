@@ -60,6 +60,11 @@ const std::string* stringAt(const Json& entry, const char* key) {
     return it != entry.end() && it->is_string() ? it->get_ptr<const std::string*>() : nullptr;
 }
 
+// An entry repaired this many times within the window of refreshes keeps being undone by
+// another program: it is left alone rather than fought over every tick.
+constexpr std::size_t kMaxRepairs = 3;
+constexpr std::uint64_t kRepairWindow = 10;
+
 } // namespace
 
 MLInterfaceController::MLInterfaceController(NetworkTools& tools, MLPaths& paths,
@@ -67,9 +72,11 @@ MLInterfaceController::MLInterfaceController(NetworkTools& tools, MLPaths& paths
     : tools_(tools), paths_(paths), center_(center) {
     token_ = center_.addObserver(kMLNotificationNameRefreshing,
                                  [this](const Notification& n) { refreshing(n); });
+    tools_.setListener(this);
 }
 
 MLInterfaceController::~MLInterfaceController() {
+    tools_.setListener(nullptr);
     center_.removeObserver(token_);
 }
 
@@ -91,6 +98,7 @@ MLInterfaceController::PortKind MLInterfaceController::classify(const std::strin
 }
 
 void MLInterfaceController::refreshing(const Notification&) {
+    ++refreshes_;
     const std::string listing = tools_.listAllHardwarePorts().value_or("");
 
     InterfaceList seen;
@@ -133,6 +141,7 @@ void MLInterfaceController::refreshing(const Notification&) {
             return;
         }
     }
+    keepApplied();
 }
 
 // Adds a newly listed dock interface, and replaces the record of one whose device was
@@ -216,10 +225,11 @@ void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bo
 }
 
 bool MLInterfaceController::restoreRecordedConfiguration() {
+    const bool undone = tools_.undoEarlierChanges();
     const auto path = paths_.configFile();
     const auto recorded = path ? ConfigReader(*path).read() : std::nullopt;
     if (!recorded || !recorded->is_object()) {
-        return false;
+        return undone;
     }
     Configuration restore;
     bool needed = false;
@@ -252,7 +262,7 @@ bool MLInterfaceController::restoreRecordedConfiguration() {
         needed = true;
     }
     if (!needed) {
-        return false;
+        return undone;
     }
     restore.write(paths_);
     apply(restore.configDictionary());
@@ -262,50 +272,116 @@ bool MLInterfaceController::restoreRecordedConfiguration() {
 }
 
 void MLInterfaceController::apply(const Json& configuration) {
+    repairs_.clear();
     for (const auto& [name, entry] : configuration.items()) {
         if (name == "version" || !entry.is_object()) {
             continue;
         }
-        applyEntry(name, entry);
+        // A failure is reported once; the entry is not taken for a drift to repair later.
+        if (!applyEntry(name, entry)) {
+            repairs_[name].givenUp = true;
+        }
     }
 }
 
-void MLInterfaceController::applyEntry(const std::string& name, const Json& entry) {
-    const std::string* action = stringAt(entry, "action");
-    if (!action) {
+void MLInterfaceController::keepApplied() {
+    if (!lastStateHolds()) {
         return;
     }
-    // Every command of the entry runs whatever the previous one did; the first failure is
-    // reported, once per entry.
-    std::string firstError;
-    const auto note = [&](bool ok, const std::string& error) {
-        if (!ok && firstError.empty()) {
-            firstError = error.empty() ? "failed" : error;
+    for (const auto& [name, entry] : lastState_->items()) {
+        if (name == "version" || !entry.is_object()) {
+            continue;
         }
-    };
+        auto& repairs = repairs_[name];
+        if (repairs.givenUp) {
+            continue;
+        }
+        const auto drift = driftOf(name, entry);
+        if (!drift) {
+            continue;
+        }
+        // A line for the administrator, in the words of the state changes it repeats.
+        RVLogNotice(RVNotice::Warning, "%s", drift->c_str());
+        std::erase_if(repairs.refreshes,
+                      [&](std::uint64_t at) { return at + kRepairWindow <= refreshes_; });
+        repairs.refreshes.push_back(refreshes_);
+        if (!applyEntry(name, entry)) {
+            repairs.givenUp = true; // the failure was reported
+        } else if (repairs.refreshes.size() >= kMaxRepairs) {
+            repairs.givenUp = true;
+            RVLogNotice(RVNotice::Warning,
+                        "Left as it is: %s keeps being changed by another program; it is "
+                        "changed back again once the configuration changes",
+                        name.c_str());
+        }
+    }
+}
+
+// What another program changed on the link of the entry, as the line that reports the repair;
+// none while the entry holds or the link cannot be read.
+std::optional<std::string> MLInterfaceController::driftOf(const std::string& name,
+                                                          const Json& entry) {
+    const std::string* action = stringAt(entry, "action");
+    if (!action) {
+        return std::nullopt;
+    }
+    if (*action == "down") {
+        if (tools_.isUp(name).value_or(false)) {
+            return "Wi-Fi taken down again: " + name + " (another program brought it up)";
+        }
+        return std::nullopt;
+    }
+    const std::string* hardMac = stringAt(entry, "hardMac");
+    const std::string* softMac = stringAt(entry, "softMac");
+    if (!hardMac || !softMac || (*action != "specify" && *action != "original")) {
+        return std::nullopt;
+    }
+    const auto carried = tools_.currentAddress(name);
+    if (!carried) {
+        return std::nullopt;
+    }
+    const MLMacAddress current(*carried);
+    if (*action == "specify" && !(current == MLMacAddress(*softMac))) {
+        return "Address cloned again: " + name + " now carries " + *softMac +
+               " (another program gave it " + current.commaFormat() + ")";
+    }
+    if (*action == "original" && !(MLMacAddress(*hardMac) == MLMacAddress(*softMac)) &&
+        current == MLMacAddress(*softMac)) {
+        return "Address restored again: " + name + " carries its own " + *hardMac +
+               " (another program gave it the borrowed " + *softMac + " again)";
+    }
+    return std::nullopt;
+}
+
+bool MLInterfaceController::applyEntry(const std::string& name, const Json& entry) {
+    const std::string* action = stringAt(entry, "action");
+    if (!action) {
+        return true;
+    }
+    bool done = true;
     std::string error;
     if (*action == "specify") {
         const std::string* softMac = stringAt(entry, "softMac");
         if (!softMac) {
-            return;
+            return true;
         }
-        note(tools_.setAddress(name, *softMac, &error), error);
-        note(tools_.setInterfaceUp(name, false, &error), error);
-        note(tools_.setInterfaceUp(name, true, &error), error);
+        done = tools_.applyAddress(name, *softMac, &error);
     } else if (*action == "original") {
         const std::string* hardMac = stringAt(entry, "hardMac");
         const std::string* softMac = stringAt(entry, "softMac");
         if (!hardMac || !softMac || *hardMac == *softMac) {
-            return;
+            return true;
         }
-        note(tools_.setAddress(name, *hardMac, &error), error);
+        done = tools_.setAddress(name, *hardMac, &error);
     } else if (*action == "up" || *action == "down") {
-        note(tools_.setInterfaceUp(name, *action == "up", &error), error);
+        done = tools_.setInterfaceUp(name, *action == "up", &error);
     }
-    if (!firstError.empty()) {
+    // One line per entry, whichever of its steps failed.
+    if (!done) {
         RVLogTagAlert(kRVLogTagMonitor, "interface %s, action %s: %s", name.c_str(),
-                      action->c_str(), firstError.c_str());
+                      action->c_str(), error.empty() ? "failed" : error.c_str());
     }
+    return done;
 }
 
 } // namespace moorline

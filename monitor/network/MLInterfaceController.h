@@ -3,6 +3,7 @@
 #include "common/Interface.h"
 #include "common/Json.h"
 #include "common/NotificationCenter.h"
+#include "platform/NetworkTools.h"
 
 #include <cstdint>
 #include <map>
@@ -14,7 +15,6 @@
 namespace moorline {
 
 class MLPaths;
-class NetworkTools;
 
 // Keeps the list of dock Ethernet interfaces with their link counters and the Wi-Fi interface
 // up to date on every polling tick, and computes, records and applies the desired interface
@@ -25,14 +25,20 @@ class NetworkTools;
 // A dock interface whose device was re-created under its name between two refreshes (a quick
 // replug, a USB reset, a resume that rebuilds it) is a new interface: its record is replaced,
 // and the configuration is applied again, since the new device carries none of it.
-class MLInterfaceController {
+//
+// What was applied is kept: after every refresh, and whenever the network tools report that
+// another program may have changed the links, the links are compared with the configuration
+// applied last, and each entry that no longer holds is applied again, with one line saying
+// what was changed back. An entry whose application failed is not tried again, and one that
+// keeps being undone is given up after a few repairs, until the configuration changes.
+class MLInterfaceController : private NetworkToolsListener {
 public:
     using InterfaceList = std::vector<std::shared_ptr<Interface>>;
 
     // Observes "kMLNotificationNameRefreshing" on the center until destroyed.
     MLInterfaceController(NetworkTools& tools, MLPaths& paths,
                           NotificationCenter& center = NotificationCenter::defaultCenter());
-    ~MLInterfaceController();
+    ~MLInterfaceController() override;
     MLInterfaceController(const MLInterfaceController&) = delete;
     MLInterfaceController& operator=(const MLInterfaceController&) = delete;
 
@@ -56,6 +62,12 @@ public:
     void invalidate() { lastStateHolds_ = false; }
     bool lastStateHolds() const { return lastState_ && lastStateHolds_; }
 
+    // Applies again each entry of the configuration applied last that the links no longer
+    // show: Wi-Fi up while it was taken down, an adapter without the address it was given, or
+    // one that carries the borrowed address again after it got its own back. Wi-Fi that was
+    // brought up is not forced up again: taking it down is the user's choice then.
+    void keepApplied();
+
     // Dock interfaces in the order they first appeared; the first is the session's.
     const InterfaceList& interfaces() const { return interfaces_; }
     void setInterfaces(InterfaceList interfaces) { interfaces_ = std::move(interfaces); }
@@ -69,8 +81,10 @@ private:
     static PortKind classify(const std::string& portName, std::int64_t index);
     void track(const std::shared_ptr<Interface>& listed);
     bool updateCounter(const std::string& name);
+    void linksMayHaveChanged() override { keepApplied(); }
     void apply(const Json& configuration);
-    void applyEntry(const std::string& name, const Json& entry);
+    bool applyEntry(const std::string& name, const Json& entry);
+    std::optional<std::string> driftOf(const std::string& name, const Json& entry);
 
     NetworkTools& tools_;
     MLPaths& paths_;
@@ -82,6 +96,14 @@ private:
     bool lastStateHolds_ = false;
     std::map<std::string, std::uint64_t> identities_; // dock interface -> device, last refresh
     bool reportedNoWifi_ = false;
+    // Per entry of the configuration applied last: the refreshes at which it was repaired
+    // lately, and whether it is left alone until the configuration changes.
+    struct Repairs {
+        std::vector<std::uint64_t> refreshes;
+        bool givenUp = false;
+    };
+    std::map<std::string, Repairs> repairs_;
+    std::uint64_t refreshes_ = 0;
 };
 
 } // namespace moorline

@@ -5,6 +5,17 @@
 
 namespace moorline {
 
+namespace {
+
+// The lower-case form in which ifconfig shows addresses.
+std::string lowerCase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
 void FakeNetworkTools::addInterface(Link link) {
     if (link.address.empty()) {
         link.address = link.hardwareAddress;
@@ -33,6 +44,25 @@ void FakeNetworkTools::renameInterface(const std::string& device, const std::str
 void FakeNetworkTools::setCarrier(const std::string& device, bool carrier) {
     if (auto* link = find(device)) {
         link->carrier = carrier;
+    }
+}
+
+void FakeNetworkTools::setUpBehindTheBack(const std::string& device, bool up) {
+    if (auto* link = find(device)) {
+        link->up = up;
+    }
+}
+
+void FakeNetworkTools::setAddressBehindTheBack(const std::string& device,
+                                               const std::string& address) {
+    if (auto* link = find(device)) {
+        link->address = lowerCase(address);
+    }
+}
+
+void FakeNetworkTools::announceChange() {
+    if (listener_) {
+        listener_->linksMayHaveChanged();
     }
 }
 
@@ -100,10 +130,7 @@ bool FakeNetworkTools::setAddress(const std::string& name, const std::string& ad
     if (refusing_.count(name)) {
         return fail(error, "address refused");
     }
-    // Kept in the lower-case form in which ifconfig shows addresses.
-    link->address = address;
-    std::transform(link->address.begin(), link->address.end(), link->address.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    link->address = lowerCase(address);
     return true;
 }
 

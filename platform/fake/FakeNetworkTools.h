@@ -32,6 +32,12 @@ public:
     void removeInterface(const std::string& device);
     void renameInterface(const std::string& device, const std::string& newDevice);
     void setCarrier(const std::string& device, bool carrier);
+    // Another program's changes: not recorded as operations, and nobody is told of them until
+    // announceChange().
+    void setUpBehindTheBack(const std::string& device, bool up);
+    void setAddressBehindTheBack(const std::string& device, const std::string& address);
+    // Tells the registered listener, as a network manager's signal would.
+    void announceChange();
     // The link as it is now, or none.
     std::optional<Link> interface(const std::string& device) const;
 
@@ -60,6 +66,8 @@ public:
                     std::string* error) override;
     bool setInterfaceUp(const std::string& name, bool up, std::string* error) override;
     std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override;
+    void setListener(NetworkToolsListener* listener) override { listener_ = listener; }
+    NetworkToolsListener* listener() const { return listener_; }
 
 private:
     Link* find(const std::string& device);
@@ -77,6 +85,7 @@ private:
     int statusCount_ = 0;
     std::map<std::string, std::uint64_t> identities_; // device -> identity
     std::uint64_t nextIdentity_ = 1;
+    NetworkToolsListener* listener_ = nullptr;
 };
 
 } // namespace moorline

@@ -25,14 +25,17 @@ public:
         quitRequests[bundleIdentifier] = std::move(onQuitRequest);
         return true;
     }
-    // Asks the registered application to quit, as another program would.
-    void requestQuit(const std::string& bundleIdentifier) {
+    // Asks the registered application to quit, as another program would; records the request.
+    bool requestQuit(const std::string& bundleIdentifier) override {
+        quitRequested.push_back(bundleIdentifier);
         if (const auto found = quitRequests.find(bundleIdentifier); found != quitRequests.end())
             found->second();
+        return !processIdentifiers(bundleIdentifier).empty();
     }
 
     std::map<std::string, std::vector<pid_t>> running;
     std::map<std::string, std::function<void()>> quitRequests;
+    std::vector<std::string> quitRequested; // every identifier asked to quit, in order
 };
 
 } // namespace moorline

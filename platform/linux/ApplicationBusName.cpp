@@ -87,25 +87,37 @@ bool ApplicationBusName::registerApplication(const std::string& bundleIdentifier
     }
 }
 
+bool ApplicationBusName::requestQuit(const std::string& bundleIdentifier) {
+    if (processIdentifiers(bundleIdentifier).empty())
+        return false;
+    try {
+        auto application = sdbus::createProxy(*connection_, bundleIdentifier, kObjectPath);
+        application->callMethod(kQuitMethod).onInterface(kInterface).dontExpectReply();
+        // The bus handles a connection's messages in order: once it answers this, it has
+        // routed the request, even if this process ends right away.
+        std::string id;
+        bus_->callMethod("GetId").onInterface(kBusName).storeResultsTo(id);
+        return true;
+    } catch (const sdbus::Error& e) {
+        RVLogWarn("Quit request to %s failed: %s", bundleIdentifier.c_str(), reason(e).c_str());
+        return false;
+    }
+}
+
 int ApplicationBusName::fd() const {
-    return connection_->getEventLoopPollData().fd;
+    return connection_.fd();
 }
 
 short ApplicationBusName::events() const {
-    return connection_->getEventLoopPollData().events;
+    return connection_.events();
 }
 
 int ApplicationBusName::timeoutMs() const {
-    return connection_->getEventLoopPollData().getPollTimeout();
+    return connection_.timeoutMs();
 }
 
 void ApplicationBusName::process() {
-    try {
-        while (connection_->processPendingRequest()) {
-        }
-    } catch (const sdbus::Error& e) {
-        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
-    }
+    connection_.processPending();
 }
 
 } // namespace moorline

@@ -2,6 +2,7 @@
 
 #include "platform/PollSource.h"
 #include "platform/RunningApplications.h"
+#include "platform/linux/BusConnection.h"
 
 #include <functional>
 #include <memory>
@@ -47,6 +48,9 @@ public:
     // Answers Quit and owns the name (never queued behind another owner).
     bool registerApplication(const std::string& bundleIdentifier, std::function<void()> onQuit,
                              std::string* error = nullptr) override;
+    // Sends Quit to the name's owner without waiting for its answer; true once the bus has
+    // routed it (the owner ends in its own time, after it has restored what it changed).
+    bool requestQuit(const std::string& bundleIdentifier) override;
 
     // The connection that owns the name, for other objects the program shows at its name.
     sdbus::IConnection& connection() { return *connection_; }
@@ -59,7 +63,7 @@ public:
 private:
     explicit ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection);
 
-    std::unique_ptr<sdbus::IConnection> connection_;
+    BusConnection connection_;
     std::unique_ptr<sdbus::IProxy> bus_; // the bus itself (org.freedesktop.DBus)
     std::unique_ptr<sdbus::IObject> object_;
     std::function<void()> onQuit_;

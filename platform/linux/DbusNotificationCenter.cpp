@@ -189,27 +189,22 @@ bool DbusNotificationCenter::isNameOwned(const std::string& name) {
 
 int DbusNotificationCenter::fd() const {
     std::lock_guard lock(mutex_);
-    return connection_->getEventLoopPollData().fd;
+    return connection_.fd();
 }
 
 short DbusNotificationCenter::events() const {
     std::lock_guard lock(mutex_);
-    return connection_->getEventLoopPollData().events;
+    return connection_.events();
 }
 
 int DbusNotificationCenter::timeoutMs() const {
     std::lock_guard lock(mutex_);
-    return connection_->getEventLoopPollData().getPollTimeout();
+    return connection_.timeoutMs();
 }
 
 void DbusNotificationCenter::process() {
     std::lock_guard lock(mutex_);
-    try {
-        while (connection_->processPendingRequest()) {
-        }
-    } catch (const sdbus::Error& e) {
-        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
-    }
+    connection_.processPending();
 }
 
 } // namespace moorline

@@ -3,6 +3,7 @@
 #include "common/NotificationCenter.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/PollSource.h"
+#include "platform/linux/BusConnection.h"
 
 #include <functional>
 #include <map>
@@ -78,7 +79,7 @@ private:
     bool postedByAdministrator(const Notification& notification, const std::string& sender);
 
     mutable std::recursive_mutex mutex_; // sd-bus connections are not thread-safe
-    std::unique_ptr<sdbus::IConnection> connection_;
+    BusConnection connection_;
     std::unique_ptr<sdbus::IObject> emitter_; // the sender of our signals
     std::unique_ptr<sdbus::IProxy> bus_;      // the bus itself (org.freedesktop.DBus)
     std::unique_ptr<void, std::function<void(void*)>> match_;

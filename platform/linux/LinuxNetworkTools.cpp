@@ -4,6 +4,7 @@
 #include "common/ConfigWriter.h"
 #include "common/MLMacAddress.h"
 #include "common/RVLog.h"
+#include "platform/linux/NetworkManagerBus.h"
 
 #include <set>
 
@@ -15,6 +16,48 @@ LinuxNetworkTools::LinuxNetworkTools(std::optional<std::string> dataDirectory,
                                      std::string sysfsNetRoot)
     : sysfs_(std::move(sysfsNetRoot)), dataDirectory_(std::move(dataDirectory)) {}
 
+LinuxNetworkTools::~LinuxNetworkTools() {
+    if (networkManager_)
+        networkManager_->setChangeHandler(nullptr);
+}
+
+void LinuxNetworkTools::useNetworkManager(NetworkManagerBus& bus,
+                                          std::optional<std::string> recordDirectory) {
+    networkManager_ = &bus;
+    managedLinks_ = std::make_unique<NetworkManagerLinks>(bus, std::move(recordDirectory));
+    bus.setChangeHandler([this](bool) {
+        // NetworkManager back, or a device gone: what is left to undo can be undone now.
+        managedLinks_->undoLeftovers();
+        if (listener_)
+            listener_->linksMayHaveChanged();
+    });
+}
+
+bool LinuxNetworkTools::undoEarlierChanges() {
+    return managedLinks_ && managedLinks_->undoLeftovers();
+}
+
+bool LinuxNetworkTools::noteOutcome(const std::string& name, const std::string& kernelName,
+                                    NetworkManagerLinks::Outcome outcome) {
+    using Outcome = NetworkManagerLinks::Outcome;
+    throughNetworkManager_ = outcome != Outcome::NotHeld;
+    if (!managedLinks_)
+        return true;
+    // Direct changes are the rule without NetworkManager: a line for the administrator when
+    // that is not so, and when it is so again.
+    bool& reported = reportedPaths_[kernelName];
+    if (reported != throughNetworkManager_) {
+        reported = throughNetworkManager_;
+        const std::string link = name == kernelName ? name : name + " (" + kernelName + ")";
+        RVLogNotice(RVNotice::Info, "%s: %s, %s",
+                    throughNetworkManager_ ? "Changed through NetworkManager"
+                                           : "Changed directly again",
+                    link.c_str(),
+                    throughNetworkManager_ ? "which NetworkManager manages"
+                                           : "which NetworkManager does not hold now");
+    }
+    return outcome != Outcome::Failed;
+}
 std::optional<std::string> LinuxNetworkTools::listAllHardwarePorts() {
     std::string error;
     const auto listed = ports(&error);
@@ -40,6 +83,18 @@ std::optional<std::string> LinuxNetworkTools::interfaceStatus(const std::string&
 
 bool LinuxNetworkTools::setAddress(const std::string& name, const std::string& address,
                                    std::string* error) {
+    const std::string kernelName = kernelNameOf(name);
+    if (managedLinks_ && MLMacAddress(address).isValid()) {
+        const auto outcome = managedLinks_->setAddress(kernelName, address, error);
+        if (outcome != NetworkManagerLinks::Outcome::NotHeld)
+            return noteOutcome(name, kernelName, outcome);
+    }
+    noteOutcome(name, kernelName, NetworkManagerLinks::Outcome::NotHeld);
+    return setKernelAddress(kernelName, address, error);
+}
+
+bool LinuxNetworkTools::setKernelAddress(const std::string& kernelName, const std::string& address,
+                                         std::string* error) {
     const MLMacAddress mac(address);
     if (!mac.isValid()) {
         if (error) {
@@ -52,11 +107,41 @@ bool LinuxNetworkTools::setAddress(const std::string& name, const std::string& a
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
     }
-    return netlink_.setAddress(kernelNameOf(name), bytes, error);
+    return netlink_.setAddress(kernelName, bytes, error);
 }
 
 bool LinuxNetworkTools::setInterfaceUp(const std::string& name, bool up, std::string* error) {
-    return netlink_.setUp(kernelNameOf(name), up, error);
+    using Outcome = NetworkManagerLinks::Outcome;
+    const std::string kernelName = kernelNameOf(name);
+    std::string reason;
+    // Down: NetworkManager lets go of the link first, or it would bring it up again. Up:
+    // NetworkManager gets it back once it is up.
+    const Outcome before =
+        managedLinks_ && !up ? managedLinks_->takeDown(kernelName, &reason) : Outcome::NotHeld;
+    const bool done = netlink_.setUp(kernelName, up, error);
+    const Outcome after =
+        managedLinks_ && up ? managedLinks_->bringUp(kernelName, &reason) : Outcome::NotHeld;
+    if (!noteOutcome(name, kernelName, up ? after : before)) {
+        if (done && error)
+            *error = reason;
+        return false;
+    }
+    return done;
+}
+
+bool LinuxNetworkTools::applyAddress(const std::string& name, const std::string& address,
+                                     std::string* error) {
+    const std::string kernelName = kernelNameOf(name);
+    if (managedLinks_ && MLMacAddress(address).isValid()) {
+        const auto outcome = managedLinks_->applyAddress(kernelName, address, error);
+        if (outcome != NetworkManagerLinks::Outcome::NotHeld)
+            return noteOutcome(name, kernelName, outcome);
+    }
+    noteOutcome(name, kernelName, NetworkManagerLinks::Outcome::NotHeld);
+    return addressThenRestart(
+        [&](std::string* reason) { return setKernelAddress(kernelName, address, reason); },
+        [&](bool up, std::string* reason) { return netlink_.setUp(kernelName, up, reason); },
+        error);
 }
 
 std::optional<std::uint64_t> LinuxNetworkTools::interfaceIdentity(const std::string& name) {

@@ -3,10 +3,12 @@
 #include "platform/NetworkTools.h"
 #include "platform/linux/HardwarePortPlanner.h"
 #include "platform/linux/NetlinkRoute.h"
+#include "platform/linux/NetworkManagerLinks.h"
 #include "platform/linux/SysfsNetFacts.h"
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +20,11 @@ namespace moorline {
 // "interface-aliases.json" in the data directory, and "hardware-ports.json" there (kernel name
 // or permanent MAC address -> port name) renames ports. Every operation maps the BSD-style
 // name back to the kernel's.
+//
+// With NetworkManager's bus, a link that NetworkManager manages is changed through it
+// (NetworkManagerLinks), so that NetworkManager keeps the change instead of undoing it; its
+// signals tell the listener at once when it changed a device. A line reports when a link is
+// first changed through NetworkManager, and when it is changed directly again.
 class LinuxNetworkTools : public NetworkTools {
 public:
     static constexpr const char* kOverrideFileName = "hardware-ports.json";
@@ -26,16 +33,36 @@ public:
     // Without a data directory the aliases live in memory only and nothing is renamed.
     explicit LinuxNetworkTools(std::optional<std::string> dataDirectory,
                                std::string sysfsNetRoot = "/sys/class/net");
+    ~LinuxNetworkTools() override;
+    LinuxNetworkTools(const LinuxNetworkTools&) = delete;
+    LinuxNetworkTools& operator=(const LinuxNetworkTools&) = delete;
+
+    // Changes links that NetworkManager manages through it from now on, and records what it
+    // changed in recordDirectory (a directory for root alone, cleared at a reboot). The bus
+    // must outlive this object; its change handler is this object's while it lives.
+    void useNetworkManager(NetworkManagerBus& bus, std::optional<std::string> recordDirectory);
+    // Whether the last change went through NetworkManager.
+    bool lastChangeThroughNetworkManager() const { return throughNetworkManager_; }
 
     std::optional<std::string> listAllHardwarePorts() override;
     std::optional<std::string> interfaceStatus(const std::string& name) override;
     bool setAddress(const std::string& name, const std::string& address,
                     std::string* error) override;
     bool setInterfaceUp(const std::string& name, bool up, std::string* error) override;
+    bool applyAddress(const std::string& name, const std::string& address,
+                      std::string* error) override;
     // The kernel's interface index, which a re-created device never keeps.
     std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override;
+    void setListener(NetworkToolsListener* listener) override { listener_ = listener; }
+    bool undoEarlierChanges() override;
 
 private:
+    bool setKernelAddress(const std::string& kernelName, const std::string& address,
+                          std::string* error);
+    // Notes which way the change of the link went; false when it failed through
+    // NetworkManager (the reason is in error then).
+    bool noteOutcome(const std::string& name, const std::string& kernelName,
+                     NetworkManagerLinks::Outcome outcome);
     using NameTable = HardwarePortPlanner::NameTable;
     std::optional<std::vector<HardwarePortPlanner::Port>> ports(std::string* error);
     std::string kernelNameOf(const std::string& device);
@@ -51,6 +78,11 @@ private:
     std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> overridesStamp_;
     std::map<int, std::string> firstSeen_;           // ifindex -> first address seen
     std::map<std::string, std::string> kernelNames_; // BSD-style name -> kernel name
+    NetworkManagerBus* networkManager_ = nullptr;
+    std::unique_ptr<NetworkManagerLinks> managedLinks_;
+    NetworkToolsListener* listener_ = nullptr;
+    bool throughNetworkManager_ = false;
+    std::map<std::string, bool> reportedPaths_; // kernel name -> last reported: through NM
 };
 
 } // namespace moorline

@@ -54,6 +54,22 @@ std::optional<LinuxScriptRunner::Script> LinuxScriptRunner::parse(const std::str
     return std::nullopt;
 }
 
+std::optional<std::string> LinuxScriptRunner::singleProgram(const std::string& commandLine) {
+    std::string path = commandLine;
+    if (path.size() >= 2 && path.front() == '\'' && path.back() == '\'')
+        path = path.substr(1, path.size() - 2);
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    for (const char c : path) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '.' || c == '_' || c == '+' ||
+                           c == '-';
+        if (!plain)
+            return std::nullopt;
+    }
+    return path;
+}
+
 ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
     Result result;
     const auto script = parse(scriptSource);
@@ -63,9 +79,13 @@ ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
         return result;
     }
     ChildProcess::Options options;
-    if (script->asAdmin && !runningAsRoot_) {
+    const bool throughPkexec = script->asAdmin && !runningAsRoot_;
+    if (throughPkexec) {
         options.path = pkexecPath_;
-        options.arguments = {"/bin/sh", "-c", script->commandLine};
+        if (const auto program = singleProgram(script->commandLine))
+            options.arguments = {*program};
+        else
+            options.arguments = {"/bin/sh", "-c", script->commandLine};
     } else {
         options.path = "/bin/sh";
         options.arguments = {"-c", script->commandLine};
@@ -87,6 +107,12 @@ ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
                                    ? std::string("was killed by a signal")
                                    : "exited with status " + std::to_string(run.exitStatus);
     result.briefError = withoutTrailingNewline(run.error);
+    // pkexec ends with 126 when the password prompt was dismissed or refused, and 127 when no
+    // authorization could be had at all (no agent, no rights); it may say nothing itself.
+    if (result.briefError.empty() && throughPkexec && run.exitStatus == 126)
+        result.briefError = "Administrator rights were not granted";
+    else if (result.briefError.empty() && throughPkexec && run.exitStatus == 127)
+        result.briefError = "Administrator rights could not be asked for";
     if (result.briefError.empty())
         result.briefError = "The command " + status;
     result.fullError = result.briefError + " (the command " + status + ")";

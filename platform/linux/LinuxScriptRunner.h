@@ -10,7 +10,9 @@ namespace moorline {
 // Runs exactly the script sources the suite builds: `do shell script "<line>"`, optionally
 // followed by ` with administrator privileges`. The string literal's escaping is undone and the
 // line runs with /bin/sh -c; administrator rights come from pkexec, or the line runs directly
-// when this process already is root. Success means /bin/sh exited with status 0; on failure the
+// when this process already is root. A line that is one program path alone (the uninstall
+// script) is handed to pkexec as that program, so that polkit names the action installed for
+// it in its password prompt. Success means /bin/sh exited with status 0; on failure the
 // brief error is the command's standard error. Any other source is refused and never run.
 class LinuxScriptRunner : public ScriptRunner {
 public:
@@ -27,6 +29,9 @@ public:
 
     // The command line of an accepted source, or none.
     static std::optional<Script> parse(const std::string& scriptSource);
+    // The program of a command line that is nothing but one absolute path, written plainly
+    // (letters, digits and / . _ + - only) or in single quotes; none otherwise.
+    static std::optional<std::string> singleProgram(const std::string& commandLine);
 
 private:
     bool runningAsRoot_;

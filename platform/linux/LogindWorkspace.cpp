@@ -59,24 +59,19 @@ bool LogindWorkspace::subscribe(std::string* error) {
 }
 
 int LogindWorkspace::fd() const {
-    return connection_->getEventLoopPollData().fd;
+    return connection_.fd();
 }
 
 short LogindWorkspace::events() const {
-    return connection_->getEventLoopPollData().events;
+    return connection_.events();
 }
 
 int LogindWorkspace::timeoutMs() const {
-    return connection_->getEventLoopPollData().getPollTimeout();
+    return connection_.timeoutMs();
 }
 
 void LogindWorkspace::process() {
-    try {
-        while (connection_->processPendingRequest()) {
-        }
-    } catch (const sdbus::Error& e) {
-        RVLogTagWarn(kRVLogTagMonitor, "D-Bus processing failed: %s", e.what());
-    }
+    connection_.processPending();
 }
 
 } // namespace moorline

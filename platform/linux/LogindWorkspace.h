@@ -2,6 +2,7 @@
 
 #include "platform/PollSource.h"
 #include "platform/Workspace.h"
+#include "platform/linux/BusConnection.h"
 
 #include <functional>
 #include <memory>
@@ -44,7 +45,7 @@ private:
     explicit LogindWorkspace(std::unique_ptr<sdbus::IConnection> connection);
     bool subscribe(std::string* error);
 
-    std::unique_ptr<sdbus::IConnection> connection_;
+    BusConnection connection_;
     std::unique_ptr<void, std::function<void(void*)>> match_;
     NotificationCenter center_;
 };

@@ -12,7 +12,9 @@ class OutputWatcher {
 public:
     enum class Result { Found, TimedOut, Ended };
 
-    explicit OutputWatcher(int fd) : fd_(fd) {}
+    // alreadyRead: output read from fd before, searched like what comes next.
+    explicit OutputWatcher(int fd, std::string alreadyRead = {})
+        : fd_(fd), text_(std::move(alreadyRead)) {}
 
     Result waitFor(const std::string& text, std::chrono::milliseconds limit);
     bool found(const std::string& text, std::chrono::milliseconds limit) {

@@ -1,8 +1,8 @@
 #include "tests/support/RunProgram.h"
 
 #include "common/ChildProcess.h"
+#include "tests/support/OutputWatcher.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -45,22 +45,10 @@ ProgramResult runProgram(const std::string& path, const std::vector<std::string>
 
 bool readOutputUntil(ChildProcess& child, const std::string& text, std::string& output,
                      std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (output.find(text) == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd ready{child.outputFd(), POLLIN, 0};
-        if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0)
-            continue;
-        char buffer[4096];
-        const ssize_t n = ::read(child.outputFd(), buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        output.append(buffer, static_cast<size_t>(n));
-    }
-    return true;
+    OutputWatcher watcher(child.outputFd(), std::move(output));
+    const bool found = watcher.found(text, limit);
+    output = watcher.text();
+    return found;
 }
 
 } // namespace moorline::test

@@ -18,6 +18,8 @@ public:
 
     // Writes a file below the directory (creating parents); the path written.
     std::string writeFile(const std::string& relative, const std::string& content) const;
+    // The bytes of a file below the directory; empty when it cannot be read.
+    std::string readFile(const std::string& relative) const;
 
 private:
     std::string path_;

@@ -1,8 +1,13 @@
 // Moorline_Controller: changes the suite's settings from the command line.
 #include "common/MLConfigurationManager.h"
+#include "common/MLPaths.h"
 #include "common/RVLog.h"
+#include "common/SettingsAccess.h"
+#include "platform/StandardDirectories.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "tools/controller/MLController.h"
+
+#include <cstdio>
 
 int main(int argc, char** argv) {
     using namespace moorline;
@@ -16,8 +21,18 @@ int main(int argc, char** argv) {
                                     RVLogAlert("system bus: %s", error.c_str());
                                 return center.get();
                             });
-    if (!controller.runInstalling())
+    if (!controller.runInstalling()) {
         MLController::printUsage(false);
+    } else if (SettingsAccess::isAccessProblem(MLPaths::sharedInstance())) {
+        // The write went nowhere: say so, with the fix, instead of failing silently.
+        const std::string user = SettingsAccess::currentUserName();
+        std::fprintf(stderr,
+                     "Moorline_Controller: %s may not write the settings in %s; an administrator "
+                     "allows it with: %s (then log in again)\n",
+                     user.empty() ? "this user" : user.c_str(),
+                     MLPaths::sharedInstance().directories().dataDirectory().c_str(),
+                     SettingsAccess::command(user).c_str());
+    }
     // The post must leave before the process does.
     if (center && !center->flush(&error))
         RVLogAlert("system bus: %s", error.c_str());

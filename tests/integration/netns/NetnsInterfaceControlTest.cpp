@@ -7,6 +7,7 @@
 #include "platform/fake/FakeStandardDirectories.h"
 #include "platform/linux/LinuxNetworkTools.h"
 #include "platform/linux/NetlinkRoute.h"
+#include "tests/integration/netns/MonitorOnLinks.h"
 #include "tests/integration/netns/NetnsSandbox.h"
 #include "tests/integration/netns/TestLinks.h"
 #include "tests/support/TempDir.h"
@@ -24,45 +25,7 @@ namespace {
 constexpr const char* kWifiMac = "a4:83:e7:11:22:33";
 constexpr const char* kDockMac = "00:e0:4c:68:00:01";
 
-// Passes every call to the real adapter and counts the changes it was asked for.
-class CountingTools : public NetworkTools {
-public:
-    explicit CountingTools(NetworkTools& tools) : tools_(tools) {}
-
-    std::optional<std::string> listAllHardwarePorts() override {
-        auto text = tools_.listAllHardwarePorts();
-        if (afterListing) {
-            afterListing();
-        }
-        return text;
-    }
-    std::optional<std::string> interfaceStatus(const std::string& name) override {
-        return tools_.interfaceStatus(name);
-    }
-    bool setAddress(const std::string& name, const std::string& address,
-                    std::string* error) override {
-        ++addressChanges;
-        return tools_.setAddress(name, address, error);
-    }
-    bool setInterfaceUp(const std::string& name, bool up, std::string* error) override {
-        ++upDownChanges;
-        return tools_.setInterfaceUp(name, up, error);
-    }
-    std::optional<std::uint64_t> interfaceIdentity(const std::string& name) override {
-        return tools_.interfaceIdentity(name);
-    }
-
-    int addressChanges = 0;
-    int upDownChanges = 0;
-    std::function<void()> afterListing;
-
-private:
-    NetworkTools& tools_;
-};
-
-std::optional<LinkFacts> kernelLink(const std::string& name) {
-    return NetlinkRoute().link(name, nullptr);
-}
+using test::kernelLink;
 
 std::vector<LinkFacts> kernelLinks() {
     return NetlinkRoute().links(nullptr).value_or(std::vector<LinkFacts>{});
@@ -71,27 +34,6 @@ std::vector<LinkFacts> kernelLinks() {
 void writeOverrides(const std::string& dataDirectory, const Json& overrides) {
     std::ofstream(dataDirectory + "/" + LinuxNetworkTools::kOverrideFileName) << overrides.dump();
 }
-
-struct Monitor {
-    explicit Monitor(const std::string& root) : directories(root), paths(directories) {}
-
-    // One polling tick as the dock session drives it: refresh, then the update with the link
-    // of the first dock interface deciding auto switch.
-    void tick(bool macCloneOn) {
-        center.post({kMLNotificationNameRefreshing, {}, {}});
-        const bool live =
-            !controller.interfaces().empty() && controller.interfaces()[0]->shouldActive();
-        controller.updateConfiguration(macCloneOn && live, live, live);
-    }
-
-    FakeStandardDirectories directories;
-    MLPaths paths;
-    std::string dataDirectory = paths.configDirectory().value_or("");
-    LinuxNetworkTools adapter{dataDirectory};
-    CountingTools tools{adapter};
-    NotificationCenter center;
-    MLInterfaceController controller{tools, paths, center};
-};
 
 TEST(NetworkNamespace, AutoSwitchAndMacCloneOnRealLinks) {
     test::TempDir root;
@@ -107,9 +49,8 @@ TEST(NetworkNamespace, AutoSwitchAndMacCloneOnRealLinks) {
         links.setUp("en7", true);
         links.setUp("lan7", true);
 
-        Monitor monitor(root.path());
+        test::MonitorOnLinks monitor(root.path());
         ASSERT_FALSE(monitor.dataDirectory.empty());
-        writeOverrides(monitor.dataDirectory, {{"en0", "Wi-Fi"}, {"en7", "USB 10/100/1000 LAN"}});
         auto& tools = monitor.tools;
         auto& controller = monitor.controller;
 
@@ -161,6 +102,39 @@ TEST(NetworkNamespace, AutoSwitchAndMacCloneOnRealLinks) {
         tools.afterListing = nullptr;
         monitor.center.post({kMLNotificationNameRefreshing, {}, {}});
         EXPECT_TRUE(controller.interfaces().empty());
+    });
+}
+
+// Without a network manager to watch, what another program changes behind the monitor's back
+// is seen at the next tick: Wi-Fi brought up by hand goes down again and the clone taken off the
+// adapter is given again, with one line for each.
+TEST(NetworkNamespace, LinksChangedByHandAreChangedBackAtTheNextTick) {
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        for (const auto& [name, address] : {std::pair{"en0", kWifiMac}, {"en7", kDockMac}}) {
+            links.addVeth(name, std::string(name) + "p");
+            links.setAddress(name, address);
+            links.setUp(name, true);
+            links.setUp(std::string(name) + "p", true);
+        }
+        test::MonitorOnLinks monitor(root.path());
+        monitor.tick(true);
+        ASSERT_FALSE(kernelLink("en0")->up);
+        ASSERT_EQ(kernelLink("en7")->address, kWifiMac);
+
+        links.setUp("en0", true);
+        links.setAddress("en7", kDockMac);
+        ::testing::internal::CaptureStdout();
+        monitor.tick(true);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+        EXPECT_FALSE(kernelLink("en0")->up);
+        EXPECT_EQ(kernelLink("en7")->address, kWifiMac);
+
+        monitor.tools.resetCounts();
+        monitor.tick(true);
+        EXPECT_EQ(monitor.tools.changes(), 0);
     });
 }
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <net/if.h>
+#include <sched.h>
+#include <unistd.h>
 
 #include <memory>
 #include <netlink/route/link.h>
@@ -35,8 +38,17 @@ void change(nl_sock* socket, const std::string& name, rtnl_link* changes) {
 
 } // namespace
 
-TestLinks::TestLinks() : socket_(nl_socket_alloc()) {
+TestLinks::TestLinks(int namespaceFd) : socket_(nl_socket_alloc()) {
+    // A socket belongs to the namespace it was made in, whichever this thread is in later.
+    const int own = namespaceFd >= 0 ? ::open("/proc/thread-self/ns/net", O_RDONLY) : -1;
+    if (namespaceFd >= 0) {
+        EXPECT_EQ(::setns(namespaceFd, CLONE_NEWNET), 0);
+    }
     EXPECT_EQ(nl_connect(socket_, NETLINK_ROUTE), 0);
+    if (own >= 0) {
+        EXPECT_EQ(::setns(own, CLONE_NEWNET), 0);
+        ::close(own);
+    }
 }
 
 TestLinks::~TestLinks() {
@@ -57,6 +69,27 @@ bool TestLinks::addDummy(const std::string& name) {
 void TestLinks::addVeth(const std::string& name, const std::string& peer) {
     const int rc = rtnl_link_veth_add(socket_, name.c_str(), peer.c_str(), ::getpid());
     ASSERT_EQ(rc, 0) << "veth " << name << ": " << nl_geterror(rc);
+}
+
+void TestLinks::addVeth(const std::string& name, const std::string& peer, int peerNamespaceFd) {
+    LinkPtr link(rtnl_link_veth_alloc());
+    ASSERT_TRUE(link);
+    rtnl_link_set_name(link.get(), name.c_str());
+    {
+        LinkPtr peerLink(rtnl_link_veth_get_peer(link.get()));
+        rtnl_link_set_name(peerLink.get(), peer.c_str());
+        rtnl_link_set_ns_fd(peerLink.get(), peerNamespaceFd);
+    }
+    const int rc = rtnl_link_add(socket_, link.get(), NLM_F_CREATE | NLM_F_EXCL);
+    ASSERT_EQ(rc, 0) << "veth " << name << ": " << nl_geterror(rc);
+}
+
+void TestLinks::remove(const std::string& name) {
+    const auto link = kernelLink(socket_, name);
+    if (link) {
+        const int rc = rtnl_link_delete(socket_, link.get());
+        EXPECT_EQ(rc, 0) << name << ": " << nl_geterror(rc);
+    }
 }
 
 void TestLinks::setAddress(const std::string& name, const std::string& address) {

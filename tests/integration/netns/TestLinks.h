@@ -6,11 +6,11 @@ struct nl_sock;
 
 namespace moorline::test {
 
-// Creates and changes links in the current network namespace for tests, over libnl. Each
-// call fails the current test on error.
+// Creates and changes links in a network namespace for tests, over libnl: the current one, or
+// the one of a namespace descriptor. Each call fails the current test on error.
 class TestLinks {
 public:
-    TestLinks();
+    explicit TestLinks(int namespaceFd = -1);
     ~TestLinks();
     TestLinks(const TestLinks&) = delete;
     TestLinks& operator=(const TestLinks&) = delete;
@@ -19,6 +19,9 @@ public:
     // "<name>p" stays down, so the link has no carrier either way). True for a real dummy.
     bool addDummy(const std::string& name);
     void addVeth(const std::string& name, const std::string& peer);
+    // A veth pair whose peer lives in the namespace of the descriptor.
+    void addVeth(const std::string& name, const std::string& peer, int peerNamespaceFd);
+    void remove(const std::string& name);
     void setAddress(const std::string& name, const std::string& address);
     void setUp(const std::string& name, bool up);
     void rename(const std::string& name, const std::string& newName);

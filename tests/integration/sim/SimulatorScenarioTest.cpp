@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -75,8 +76,10 @@ struct SimRun {
     Json last() const { return states().back(); }
 };
 
-// Runs a scenario (a file, or JSON text written into the root) in the given mode.
-SimRun simulate(const test::TempDir& dir, const std::string& scenario, bool netns = false) {
+// Runs a scenario (a file, or JSON text written into the root) in the given mode; with netns,
+// the options after --netns.
+SimRun simulate(const test::TempDir& dir, const std::string& scenario, bool netns = false,
+                const std::vector<std::string>& netnsOptions = {}) {
     SimRun run;
     run.root = dir / "root";
     // Text that is not a file name is the scenario itself.
@@ -84,8 +87,10 @@ SimRun simulate(const test::TempDir& dir, const std::string& scenario, bool netn
     if (scenario.find(".json") != scenario.size() - 5)
         path = dir.writeFile("scenario.json", scenario);
     std::vector<std::string> arguments = {"--root", run.root, path};
-    if (netns)
+    if (netns) {
+        arguments.insert(arguments.begin(), netnsOptions.begin(), netnsOptions.end());
         arguments.insert(arguments.begin(), "--netns");
+    }
     run.result = test::runProgram(kSimulator, arguments);
     if (netns && run.result.exitStatus == 1 &&
         run.result.error.find("--netns") != std::string::npos &&
@@ -373,6 +378,19 @@ INSTANTIATE_TEST_SUITE_P(
                 EXPECT_EQ(addresses, (std::vector<std::string>{kWifiMac, kAdapterMac, kWifiMac}));
                 EXPECT_FALSE(run.at(8, "event")["wifiUp"]);
             }},
+        // Another program brings Wi-Fi up while docked: the next tick takes it down again; no
+        // network manager tells the monitor earlier.
+        Variation{
+            "WifiBroughtUpByAnotherProgram",
+            scenarioWith(kDockAndLink +
+                         std::string(R"(, {"tick": 8, "event": "wifi-external-up"})")),
+            [](const SimRun& run) {
+                EXPECT_TRUE(run.at(8, "event")["wifiUp"]);
+                EXPECT_FALSE(run.at(8)["wifiUp"]);
+                EXPECT_NE(run.result.output.find("Wi-Fi taken down again: en0"), std::string::npos)
+                    << run.result.output;
+                EXPECT_FALSE(run.last()["wifiUp"]);
+            }},
         // Stopped while docked: the machine is left as it is without a dock.
         Variation{
             "TerminationWhileDocked",
@@ -412,6 +430,56 @@ TEST(SimulatorScenario, DatabaseUpdateRecognisesTheDockAlreadyAttached) {
     EXPECT_TRUE(docked["dockExists"]);
     EXPECT_FALSE(docked["wifiUp"]);
     EXPECT_EQ(lower(docked["adapterAddress"]), kWifiMac);
+}
+
+// --netns --networkmanager: NetworkManager manages both links. Docked, it is restarted, the
+// adapter's profile (which asks for the adapter's own address) is activated again, and another
+// program brings Wi-Fi up; then the dock goes.
+TEST(SimulatorScenario, BesideNetworkManagerWifiStaysDownAndTheCloneStays) {
+    const bool required = std::getenv("MOORLINE_REQUIRE_NETNS") != nullptr;
+    if (::access("/usr/sbin/NetworkManager", X_OK) != 0) {
+        if (required)
+            FAIL() << "NetworkManager is required here but not installed (scripts/setup)";
+        GTEST_SKIP() << "NetworkManager is not installed (Debian package network-manager)";
+    }
+    if (::geteuid() != 0 && !required)
+        GTEST_SKIP() << "--netns needs root";
+    test::TempDir dir;
+    const SimRun run = simulate(dir,
+                                scenarioWith(kDockAndLink + std::string(R"(,
+                                    {"tick": 6, "event": "nm-restart"},
+                                    {"tick": 8, "event": "nm-reconnect"},
+                                    {"tick": 10, "event": "wifi-external-up"},
+                                    {"tick": 12, "event": "dock-unplug"})"),
+                                             "", 13),
+                                true, {"--networkmanager"});
+    if (run.skipped)
+        GTEST_SKIP() << "network namespaces cannot be created here: " << run.result.error;
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.output << run.result.error;
+    const std::string& output = run.result.output;
+    EXPECT_NE(output.find("Wi-Fi down (en0) through NetworkManager"), std::string::npos) << output;
+    // At link-up NetworkManager activated the profile, which took the clone made while it held
+    // no profile; the monitor gave it again, this time through the profile.
+    EXPECT_NE(output.find("address cloned: en7 carries A4:83:E7:11:22:33 (link restarted) through "
+                          "NetworkManager"),
+              std::string::npos)
+        << output;
+
+    for (const auto& [tick, phase] : {std::pair{6, "event"}, {6, "tick"}, {8, "event"}}) {
+        SCOPED_TRACE(std::to_string(tick) + " " + phase);
+        EXPECT_FALSE(run.at(tick, phase)["wifiUp"]);
+        EXPECT_EQ(lower(run.at(tick, phase)["adapterAddress"]), kWifiMac);
+    }
+    EXPECT_NE(output.find("NetworkManager activated en7's profile again; en7 carries "
+                          "A4:83:E7:11:22:33"),
+              std::string::npos)
+        << output;
+    EXPECT_TRUE(run.at(10, "event")["wifiUp"]);
+    EXPECT_FALSE(run.at(10)["wifiUp"]);
+
+    // Undocked: Wi-Fi back, and nothing left held with NetworkManager.
+    EXPECT_TRUE(run.last()["wifiUp"]);
+    EXPECT_FALSE(std::filesystem::exists(run.root + "/run/moorline/networkmanager.json"));
 }
 
 TEST(SimulatorScenario, RejectsBadScenariosWithTheReason) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace moorline::test {
 namespace {
@@ -88,6 +89,22 @@ TEST_F(ControllerProgram, RejectedOptionsPrintUsageAndWriteNothing) {
         EXPECT_EQ(settingsBytes(), before);
         EXPECT_TRUE(posts().empty());
     }
+}
+
+TEST_F(ControllerProgram, AUserWhoMayNotWriteIsToldTheFix) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the tool as another user needs root";
+    writeSettings(Json{{"AutoUploadLog", true}}); // the data directory, root's
+    const std::string before = settingsBytes();
+    const auto result = run("Moorline_Controller", {"-l", "off"}, 65534);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_NE(result.error.find("may not write the settings"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("sudo adduser "), std::string::npos) << result.error;
+    EXPECT_EQ(settingsBytes(), before);
+
+    // Root writes, and is told nothing.
+    const auto asRoot = run("Moorline_Controller", {"-l", "off"});
+    EXPECT_EQ(asRoot.error, "");
 }
 
 TEST_F(ControllerProgram, RejectedOptionsCreateNoSettingsFile) {

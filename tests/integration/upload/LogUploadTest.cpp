@@ -4,10 +4,17 @@
 #include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <set>
+#include <sstream>
+#include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace moorline {
 namespace {
@@ -171,6 +178,82 @@ TEST_F(LogUploadTest, TheLogHostClosesABadStreamAndServesOtherMonitors) {
 
     const std::string diagnostics = host.stop();
     EXPECT_NE(diagnostics.find("bad frame"), std::string::npos) << diagnostics;
+}
+
+std::set<int> openDescriptors(pid_t pid) {
+    std::set<int> numbers;
+    for (const auto& entry :
+         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
+        numbers.insert(std::stoi(entry.path().filename()));
+    return numbers;
+}
+
+// The descriptor limit that leaves the process room for exactly count more descriptors (a new
+// descriptor takes the lowest free number, and the limit bounds the number).
+rlim_t limitWithRoomFor(const std::set<int>& open, int count) {
+    int limit = 0;
+    for (int free = 0; free < count; ++limit)
+        if (!open.contains(limit))
+            ++free;
+    return static_cast<rlim_t>(limit);
+}
+
+// User plus system time the process has used so far.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) // fields 14 and 15: utime, stime
+        if (i >= 14)
+            ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+// At its descriptor limit the host cannot accept: it says so, waits before it tries again
+// instead of spinning, goes on serving the monitors it has, and takes the waiting ones as soon
+// as descriptors are free again.
+TEST_F(LogUploadTest, AtItsDescriptorLimitTheHostBacksOffAndServesTheConnectionsItHas) {
+    ASSERT_TRUE(host.start(rig.root.path()));
+    const pid_t pid = host.pid();
+    const auto before = openDescriptors(pid);
+    const rlim_t room = limitWithRoomFor(before, 2); // two connections
+    const rlimit limit{room, room};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+    std::vector<std::unique_ptr<FrameClient>> clients;
+    for (int i = 0; i < 4; ++i) { // the kernel's backlog takes all four
+        clients.push_back(std::make_unique<FrameClient>(host.port()));
+        ASSERT_TRUE(clients.back()->connected());
+    }
+    ASSERT_TRUE(waitUntil([&] { return openDescriptors(pid).size() == before.size() + 2; }));
+    clients[0]->send(FrameClient::frame("desk", 2) +
+                     FrameClient::frame("{\"Distinct_ID\":\"first\"}", 1));
+    ASSERT_TRUE(waitUntil([&] { return host.records().size() == 1; }));
+
+    // A host that retried at once would use most of a processor while it waits.
+    const double cpuBefore = cpuSeconds(pid);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(cpuSeconds(pid) - cpuBefore, 0.25);
+
+    clients[0]->close();
+    clients[1]->close();
+    clients[2]->send(FrameClient::frame("dock", 2) +
+                     FrameClient::frame("{\"Distinct_ID\":\"waited\"}", 1));
+    ASSERT_TRUE(waitUntil([&] { return host.records().size() == 2; }));
+    EXPECT_EQ(host.records()[1]["record"], (Json{{"Distinct_ID", "waited"}}));
+
+    const std::string diagnostics = host.stop();
+    EXPECT_GE(count(diagnostics, "accept failed"), 1u) << diagnostics;
+    EXPECT_LE(count(diagnostics, "accept failed"), 2u) << diagnostics;
 }
 
 } // namespace

@@ -105,6 +105,25 @@ TEST(LinuxScriptRunner, AcceptsOnlyShellScriptSources) {
         EXPECT_EQ(LinuxScriptRunner::parse(c.source), c.parsed) << c.source;
 }
 
+TEST(LinuxScriptRunner, SingleProgramIsOneAbsolutePathAlone) {
+    const struct {
+        std::string line;
+        std::optional<std::string> program;
+    } cases[] = {
+        {"/usr/libexec/moorline/uninstall", "/usr/libexec/moorline/uninstall"},
+        {"'/opt/x y/uninstall'", std::nullopt},
+        {"'/tmp/root-1/usr/libexec/uninstall'", "/tmp/root-1/usr/libexec/uninstall"},
+        {"uninstall", std::nullopt},
+        {"/bin/rm -rf /", std::nullopt},
+        {"/bin/true;id", std::nullopt},
+        {"'/bin/true'\\''x'", std::nullopt},
+        {"'", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinuxScriptRunner::singleProgram(c.line), c.program) << c.line;
+}
+
 TEST(LinuxScriptRunner, RefusedSourceIsNotRun) {
     test::TempDir dir;
     const std::string marker = dir / "ran";
@@ -136,6 +155,25 @@ TEST(LinuxScriptRunner, AdministratorRightsThroughPkexecUnlessRoot) {
     result = root.run("do shell script \"echo hi\" with administrator privileges");
     EXPECT_EQ(result.output, "hi");
     EXPECT_FALSE(std::filesystem::exists(dir / "called"));
+
+    // One program alone is pkexec's program itself, so polkit finds the action made for it.
+    const auto script = dir.writeFile("uninstall", "#!/bin/sh\necho removed\n");
+    ::chmod(script.c_str(), 0755);
+    for (const std::string& line : {script, "'" + script + "'"}) {
+        result = user.run("do shell script \"" + line + "\" with administrator privileges");
+        EXPECT_EQ(result.output, "removed") << line;
+        EXPECT_EQ(dir.readFile("called"), script + "\n") << line;
+    }
+    result = user.run("do shell script \"" + script + "; id\" with administrator privileges");
+    EXPECT_EQ(dir.readFile("called").rfind("/bin/sh -c ", 0), 0u) << dir.readFile("called");
+
+    // A dismissed password prompt is said as such.
+    const auto dismissed = dir.writeFile("pkexec-dismissed", "#!/bin/sh\nexit 126\n");
+    ::chmod(dismissed.c_str(), 0755);
+    result = LinuxScriptRunner(false, dismissed)
+                 .run("do shell script \"" + script + "\" with administrator privileges");
+    EXPECT_FALSE(result.success);
+    EXPECT_EQ(result.briefError, "Administrator rights were not granted");
 
     LinuxScriptRunner noPkexec(false, dir / "missing-pkexec");
     result = noPkexec.run("do shell script \"echo hi\" with administrator privileges");

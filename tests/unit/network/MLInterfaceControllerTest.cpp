@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 
@@ -402,6 +403,172 @@ TEST_F(InterfaceControllerTest, InvalidatedConfigurationIsAppliedAgainOnce) {
     controller.updateConfiguration(true, true, true);
     EXPECT_EQ(tools.operations(),
               (Strings{"en0 down", std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"}));
+}
+
+// --- What another program changes is changed back ---------------------------------------
+
+struct DriftCase {
+    const char* label;
+    bool docked; // clone and Wi-Fi down applied, else the clone withdrawn
+    std::function<void(FakeNetworkTools&)> change; // what another program does
+    Strings repair;                                // what the next refresh runs
+    const char* line = "";                         // how the line that says so begins
+};
+
+void PrintTo(const DriftCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class DriftTest : public InterfaceControllerTest,
+                  public ::testing::WithParamInterface<DriftCase> {};
+
+TEST_P(DriftTest, NextRefreshRepairsWithOneLineAndThenRests) {
+    const auto& c = GetParam();
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    if (!c.docked)
+        controller.updateConfiguration(false, false, false);
+    tools.clearOperations();
+
+    c.change(tools);
+    const auto lines = logLines([&] { refresh(); });
+    EXPECT_EQ(tools.operations(), c.repair);
+    EXPECT_EQ(lines.size(), c.repair.empty() ? 0u : 1u);
+    if (!c.repair.empty() && !lines.empty()) {
+        EXPECT_EQ(lines[0].rfind(c.line, 0), 0u) << lines[0];
+    }
+
+    // Repaired, or nothing to repair: the following ticks run and say nothing.
+    tools.clearOperations();
+    const auto later = logLines([&] {
+        refresh();
+        refresh();
+    });
+    EXPECT_TRUE(tools.operations().empty());
+    EXPECT_TRUE(later.empty());
+}
+
+const std::string kCloneSteps[] = {std::string("en7 ether ") + kWifiColon, "en7 down", "en7 up"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DriftTest,
+    ::testing::Values(
+        DriftCase{"WifiBroughtUpWhileDocked",
+                  true,
+                  [](FakeNetworkTools& t) { t.setUpBehindTheBack("en0", true); },
+                  {"en0 down"},
+                  "Wi-Fi taken down again: en0"},
+        DriftCase{"CloneUndone",
+                  true,
+                  [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", kDockMac); },
+                  {kCloneSteps[0], kCloneSteps[1], kCloneSteps[2]},
+                  "Address cloned again: en7"},
+        DriftCase{
+            "CloneReplacedByAnotherAddress",
+            true,
+            [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", "02:00:00:00:00:01"); },
+            {kCloneSteps[0], kCloneSteps[1], kCloneSteps[2]},
+            "Address cloned again: en7"},
+        // A network manager resetting the adapter to the address it first saw.
+        DriftCase{"BorrowedAddressBackAfterRestore",
+                  false,
+                  [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", kWifiMac); },
+                  {std::string("en7 ether ") + kDockColon},
+                  "Address restored again: en7"},
+        // Not the monitor's business: Wi-Fi taken down by the user, an address of their own.
+        DriftCase{"WifiTakenDownWithoutSession",
+                  false,
+                  [](FakeNetworkTools& t) { t.setUpBehindTheBack("en0", false); },
+                  {}},
+        DriftCase{
+            "OtherAddressWithoutSession",
+            false,
+            [](FakeNetworkTools& t) { t.setAddressBehindTheBack("en7", "02:00:00:00:00:01"); },
+            {}},
+        DriftCase{"LinksGone",
+                  true,
+                  [](FakeNetworkTools& t) {
+                      t.removeInterface("en0");
+                      t.setAddressBehindTheBack("en7", kDockMac);
+                      t.removeInterface("en7");
+                  },
+                  {}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(InterfaceControllerTest, NothingIsKeptBeforeAConfigurationWasApplied) {
+    addWifi();
+    addDock();
+    refresh();
+    tools.setUpBehindTheBack("en0", false);
+    refresh();
+    EXPECT_TRUE(tools.operations().empty());
+}
+
+// A network manager's signal: the change is repaired at once, not at the next tick.
+TEST_F(InterfaceControllerTest, AChangeTheToolsReportIsRepairedAtOnce) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    tools.clearOperations();
+    ASSERT_NE(tools.listener(), nullptr);
+    tools.setUpBehindTheBack("en0", true);
+    tools.announceChange();
+    EXPECT_EQ(tools.operations(), Strings{"en0 down"});
+    EXPECT_FALSE(tools.interface("en0")->up);
+}
+
+TEST_F(InterfaceControllerTest, ARefusedRepairIsReportedOnceAndNotRetried) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    tools.refuseAddresses("en7");
+    tools.setAddressBehindTheBack("en7", kDockMac);
+    tools.clearOperations();
+    const auto lines = logLines([&] {
+        for (int tick = 0; tick < 5; ++tick)
+            refresh();
+    });
+    EXPECT_EQ(lines.size(), 2u); // what changed, and the refusal
+    EXPECT_EQ(std::count(tools.operations().begin(), tools.operations().end(), kCloneSteps[0]), 1);
+
+    // A new configuration is tried afresh.
+    tools.refuseAddresses("en7", false);
+    controller.updateConfiguration(false, true, true);
+    controller.updateConfiguration(true, true, true);
+    EXPECT_EQ(tools.currentAddress("en7"), kWifiMac);
+}
+
+// Another program that undoes the change at every tick is not fought for ever.
+TEST_F(InterfaceControllerTest, AChangeUndoneAgainAndAgainIsGivenUpAfterAFewRepairs) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    tools.clearOperations();
+    const auto lines = logLines([&] {
+        for (int tick = 0; tick < 8; ++tick) {
+            tools.setUpBehindTheBack("en0", true);
+            refresh();
+        }
+    });
+    EXPECT_EQ(tools.operations(), (Strings{"en0 down", "en0 down", "en0 down"}));
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_NE(lines.back().find("keeps being changed"), std::string::npos) << lines.back();
+
+    // Repairs far enough apart are each made.
+    controller.updateConfiguration(false, false, false);
+    controller.updateConfiguration(true, true, true);
+    tools.clearOperations();
+    for (int round = 0; round < 4; ++round) {
+        tools.setUpBehindTheBack("en0", true);
+        for (int tick = 0; tick < 10; ++tick)
+            refresh();
+    }
+    EXPECT_EQ(tools.operations().size(), 4u);
 }
 
 // --- Start after a run that did not restore the network -----------------------------------
