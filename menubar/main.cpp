@@ -1,18 +1,28 @@
 // Moorline: the tray application. It gates the dock monitor (which works only while this
 // program runs) and offers the status menu. It runs in the user's desktop session: its name
 // com.varnholt.Moorline on the session bus keeps a second copy from running and answers Quit;
-// the suite's notifications travel on the system bus.
+// the suite's notifications travel on the system bus. It keeps the dock-model database up to
+// date from the update server and offers newer suite packages in its about window.
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
+#include "common/NotificationCenter.h"
 #include "common/ProgramCommandLine.h"
 #include "common/RVLocalizedStringManager.h"
 #include "common/RVLog.h"
+#include "menubar/app/ClockTimerDriver.h"
 #include "menubar/app/ImageLibrary.h"
 #include "menubar/app/MLAppDelegate.h"
+#include "menubar/app/MLNetworkAPI.h"
 #include "menubar/app/PollSourceNotifier.h"
+#include "menubar/rules/ClockTimer.h"
+#include "menubar/rules/MLInstallPaths.h"
+#include "menubar/rules/MLVersionManager.h"
 #include "platform/linux/ApplicationBusName.h"
 #include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/DesktopWorkspace.h"
 #include "platform/linux/LoginAgentServiceManager.h"
+#include "platform/linux/NetlinkReachability.h"
+#include "platform/linux/SystemClock.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -63,9 +73,32 @@ int main(int argc, char** argv) {
     LoginAgentServiceManager agent(paths.applicationPlistFile(), end);
     ImageLibrary images(ImageLibrary::defaultDirectory(), ImageLibrary::paletteIsDark());
 
+    // Updates: made on first use, at launch while updates are enabled.
+    SystemClock clock;
+    ClockTimer timers(clock);
+    ClockTimerDriver timerDriver(timers);
+    NetlinkReachability reachability;
+    DesktopWorkspace workspace;
+    NotificationCenter localCenter;
+    const MLInstallPaths installPaths(paths);
+    std::unique_ptr<MLNetworkAPI> network;
+    std::unique_ptr<MLVersionManager> versionManager;
+    std::unique_ptr<PollSourceNotifier> reachabilityEvents;
+    const auto updates = [&]() -> UpdateEnvironment {
+        if (!versionManager) {
+            network = std::make_unique<MLNetworkAPI>(UpdateServerAddress::configured(paths),
+                                                     installPaths.tmpDirectory());
+            versionManager = std::make_unique<MLVersionManager>(MLVersionManager::Environment{
+                *network, reachability, timers, localCenter, *center, paths, MOORLINE_VERSION});
+            if (reachability.fd() >= 0)
+                reachabilityEvents = std::make_unique<PollSourceNotifier>(reachability);
+        }
+        return {*versionManager, localCenter, workspace, installPaths};
+    };
+
     MLAppDelegate delegate({MLConfigurationManager::sharedInstance(), paths, *center, *sessionBus,
                             agent, RVLocalizedStringManager::sharedInstance(), images,
-                            MOORLINE_VERSION, end});
+                            MOORLINE_VERSION, end, updates});
     // Launching happens in the running event loop, so that a copy that must not run can end.
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();

@@ -2,17 +2,15 @@
 
 #include "common/RVLocalizedStringManager.h"
 #include "common/RVLog.h"
-#include "menubar/app/MLAboutViewController.h"
 
 #include <QVBoxLayout>
 
 namespace moorline {
 
-MLAboutWindowController::MLAboutWindowController(const std::string& currentVersion,
-                                                 const RVLocalizedStringManager& strings,
-                                                 ImageLibrary& images)
-    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      content_(new MLAboutViewController(currentVersion, strings, images, this)) {
+MLAboutWindowController::MLAboutWindowController(MLAboutViewController::Environment environment)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
+    const RVLocalizedStringManager& strings = environment.strings;
+    content_ = new MLAboutViewController(std::move(environment), this);
     setWindowTitle(QString::fromStdString(strings.localizedStringAtKey("ML007")));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,20 +1,15 @@
 #pragma once
 
+#include "menubar/app/MLAboutViewController.h"
+
 #include <QWidget>
 
-#include <string>
-
 namespace moorline {
-
-class ImageLibrary;
-class MLAboutViewController;
-class RVLocalizedStringManager;
 
 // The about window: titled "ML007", with an MLAboutViewController as its content.
 class MLAboutWindowController : public QWidget {
 public:
-    MLAboutWindowController(const std::string& currentVersion,
-                            const RVLocalizedStringManager& strings, ImageLibrary& images);
+    explicit MLAboutWindowController(MLAboutViewController::Environment environment);
     ~MLAboutWindowController() override;
 
     MLAboutViewController& contentViewController() const { return *content_; }

@@ -69,8 +69,9 @@ void MLAppDelegate::applicationDidFinishLaunching() {
 
     QCoreApplication::instance()->installEventFilter(this);
 
-    // Automatic version checks start here, when "kUserDefaultsKeyIsUpgradeEnable" is on, once
-    // the application has a version manager.
+    // The version manager starts its automatic checks when it is made.
+    if (env_.updates && env_.settings.boolForKey(kUserDefaultsKeyIsUpgradeEnable))
+        env_.updates();
 
     mainStatusItem_ = std::make_unique<MLMainStatusItem>(
         StatusMenuEnvironment{env_.settings, env_.center, env_.strings, env_.images,
@@ -89,7 +90,8 @@ void MLAppDelegate::aboutMoorlineAction() {
     RVLogTagDebug(kRVLogTagMonitor, "%s", env_.strings.localizedStringAtKey("ML007").c_str());
     if (!mainWindowController_)
         mainWindowController_ =
-            std::make_unique<MLAboutWindowController>(env_.version, env_.strings, env_.images);
+            std::make_unique<MLAboutWindowController>(MLAboutViewController::Environment{
+                env_.version, env_.strings, env_.images, &env_.settings, env_.updates});
     QWidget& window = *mainWindowController_;
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame = window.frameGeometry();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "menubar/app/UpdateEnvironment.h"
+
 #include <QObject>
 
 #include <functional>
@@ -36,6 +38,9 @@ public:
         ImageLibrary& images;
         std::string version;             // the running version
         std::function<void()> terminate; // ends the application
+        // The update services, made on first use (at launch while updates are enabled, else
+        // when the about window first needs them); none: no updates are offered.
+        std::function<UpdateEnvironment()> updates = {};
     };
 
     explicit MLAppDelegate(Environment environment);

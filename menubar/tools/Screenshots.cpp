@@ -1,6 +1,7 @@
 // moorline-screenshots [--language CODE] OUTPUT_DIR: renders the tray application's menu in its
-// states (under a panel with the tray icon), the settings-access alert and the about window as
-// PNG files for the documentation. Each menu is built by MLStatusMenu from a settings file in a
+// states (under a panel with the tray icon), the settings-access alert, the about window with
+// and without a newer version and the download's progress window as PNG files for the
+// documentation. Each menu is built by MLStatusMenu from a settings file in a
 // temporary install root, exactly as the running program builds it. scripts/screenshots runs it
 // under Xvfb.
 #include "common/MLConfigurationManager.h"
@@ -10,11 +11,20 @@
 #include "menubar/app/ImageLibrary.h"
 #include "menubar/app/MLAboutWindowController.h"
 #include "menubar/app/MLAlertViewController.h"
+#include "menubar/app/MLProgressWindow.h"
+#include "menubar/app/MLProgressWindowController.h"
 #include "menubar/app/MLStatusMenu.h"
 #include "menubar/app/MLWindow.h"
+#include "menubar/rules/MLInstallPaths.h"
+#include "menubar/rules/MLVersionManager.h"
 #include "menubar/rules/MenuSettings.h"
 #include "menubar/rules/SettingsAccessAlert.h"
+#include "menubar/rules/UpdateServerAddress.h"
+#include "menubar/rules/UpdateServerClient.h"
+#include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDistributedNotificationCenter.h"
+#include "platform/fake/FakeReachability.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/LinuxStandardDirectories.h"
 
 #include <QApplication>
@@ -75,6 +85,19 @@ QImage underPanel(const QPixmap& menu, const QIcon& trayIcon) {
     painter.drawPixmap(menuX, kPanelHeight, menu);
     return image;
 }
+
+// The about window is shown with answers given here; nothing is asked of a server.
+class NoServer : public UpdateServerClient {
+public:
+    const UpdateServerAddress& address() const override { return address_; }
+    void checkVersionCompleteBlock(CheckCompletion) override {}
+    void downloadFromURL(const std::string&, const std::optional<std::string>&, Progress,
+                         DownloadCompletion) override {}
+    void cancelDownload() override {}
+
+private:
+    UpdateServerAddress address_{"https://updates.invalid"};
+};
 
 bool save(const QImage& image, const std::string& directory, const char* name) {
     const std::string path = directory + "/" + name + ".png";
@@ -152,8 +175,35 @@ int main(int argc, char** argv) {
                                        true, nullptr);
         ok = save(question.window().grab().toImage(), output, "alert-yes-no") && ok;
 
-        MLAboutWindowController about(MOORLINE_VERSION, strings, menuImages);
-        ok = save(about.grab().toImage(), output, "about") && ok;
+        NoServer server;
+        FakeReachability reachability;
+        FakeClock clock;
+        ClockTimer timers(clock);
+        NotificationCenter localCenter;
+        FakeWorkspace workspace;
+        const MLInstallPaths installPaths(paths);
+        MLVersionManager manager(
+            {server, reachability, timers, localCenter, center, paths, MOORLINE_VERSION});
+        const auto updates = [&] {
+            return UpdateEnvironment{manager, localCenter, workspace, installPaths};
+        };
+        settings.reload();
+        settings.setBool(true, kUserDefaultsKeyIsUpgradeEnable);
+        settings.synchronize();
+        {
+            MLAboutWindowController about(
+                {MOORLINE_VERSION, strings, menuImages, &settings, updates});
+            ok = save(about.grab().toImage(), output, "about") && ok;
+        }
+        {
+            manager.takeAnswer(VersionFile::parse("1.1.0;https://updates.invalid/a.deb\n"));
+            MLAboutWindowController about(
+                {MOORLINE_VERSION, strings, menuImages, &settings, updates});
+            ok = save(about.grab().toImage(), output, "about-update-available") && ok;
+        }
+        MLProgressWindowController progress;
+        progress.setProgress(0.42);
+        ok = save(progress.window().grab().toImage(), output, "progress") && ok;
     }
     std::error_code error;
     std::filesystem::remove_all(root, error);

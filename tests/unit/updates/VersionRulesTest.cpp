@@ -1,0 +1,207 @@
+// Versions, the version file, database dates, the server's address and timers on the clock.
+#include "common/MLPaths.h"
+#include "menubar/rules/ClockTimer.h"
+#include "menubar/rules/PatchDate.h"
+#include "menubar/rules/UpdateServerAddress.h"
+#include "menubar/rules/Version.h"
+#include "menubar/rules/VersionFile.h"
+#include "platform/fake/FakeClock.h"
+#include "platform/fake/FakeStandardDirectories.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+
+namespace moorline {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Local midnight at the start of a day.
+PatchDate::Time day(int year, int month, int dayOfMonth) {
+    std::tm local{};
+    local.tm_year = year - 1900;
+    local.tm_mon = month - 1;
+    local.tm_mday = dayOfMonth;
+    local.tm_isdst = -1;
+    return std::chrono::system_clock::from_time_t(std::mktime(&local));
+}
+
+TEST(Version, ParsesLeadingNumbersAndMarksMissingParts) {
+    constexpr auto M = Version::kMissing;
+    struct Case {
+        const char* text;
+        std::int64_t major, minor, patch;
+        const char* sanitized;
+    } cases[] = {
+        {"1.2.3", 1, 2, 3, "1.2.3"},
+        {"1.2", 1, 2, M, "1.2"},
+        {"7", 7, M, M, "7"},
+        {"1.2.3.4", 1, 2, 3, "1.2.3"},
+        {" 2.-1.+5", 2, -1, 5, "2.-1.5"},
+        {"1.2b.x", 1, 2, 0, "1.2.0"},
+        {"", 0, M, M, "0"},
+        {"abc", 0, M, M, "0"},
+        {"99999999999999999999.1.1", M, 1, 1, "1.1"},
+    };
+    for (const auto& c : cases) {
+        const Version version(c.text);
+        EXPECT_EQ(version.major(), c.major) << c.text;
+        EXPECT_EQ(version.minor(), c.minor) << c.text;
+        EXPECT_EQ(version.patch(), c.patch) << c.text;
+        EXPECT_EQ(version.sanitized(), c.sanitized) << c.text;
+    }
+    EXPECT_EQ(Version().sanitized(), "0.0.0");
+}
+
+TEST(Version, ComparesOnlyThePartsBothHave) {
+    struct Case {
+        const char *self, *other;
+        bool lower, greater;
+    } cases[] = {
+        {"1.2.3", "1.2.10", true, false},  {"1.2.3", "1.2", false, false},
+        {"1.2", "1.2.5", false, false},    {"1.9", "1.10", true, false},
+        {"2.0.0", "1.99.99", false, true}, {"1.2.3", "1.2.3", false, false},
+        {"1", "0.9", false, true},         {"0.0.0", "1.0.0", true, false},
+    };
+    for (const auto& c : cases) {
+        const Version self(c.self), other(c.other);
+        EXPECT_EQ(self.isLowerThan(&other), c.lower) << c.self << " < " << c.other;
+        EXPECT_EQ(self.isGreaterThan(&other), c.greater) << c.self << " > " << c.other;
+    }
+    EXPECT_FALSE(Version("1.0").isLowerThan(nullptr));
+    EXPECT_FALSE(Version("1.0").isGreaterThan(nullptr));
+}
+
+TEST(VersionFile, ReadsTheFirstTwoSignificantLines) {
+    const std::string pkg = "https://h.test/p/installMoorlineMAC.deb";
+    const std::string zip = "https://h.test/p/MoorlinePatchMAC.zip";
+    struct Case {
+        const char* name;
+        std::string text;
+        VersionFile expected;
+    } cases[] = {
+        {"both lines, CR LF",
+         "1.2.3;" + pkg + "\r\n2019.05.20;" + zip + "\r\n",
+         {"1.2.3", pkg, day(2019, 5, 20), zip}},
+        {"a short first line is dropped",
+         "1.2\n2019.05.20;" + zip + "\n",
+         {"2019.05.20", zip, std::nullopt, std::nullopt}},
+        {"quotes and spaces leave the URLs",
+         "1.2.3; \"https://h.test/a b.deb\" \n",
+         {"1.2.3", "https://h.test/ab.deb", std::nullopt, std::nullopt}},
+        {"empty URL fields are no URLs",
+         "1.2.3;\n2019.05.20;\"\"\n",
+         {"1.2.3", std::nullopt, day(2019, 5, 20), std::nullopt}},
+        {"no patch URL", "1.2.3\n2019.05.20\n", {"1.2.3", std::nullopt, day(2019, 5, 20), {}}},
+        {"an unparsable date",
+         "1.2.3;" + pkg + "\n20.5.2019;" + zip,
+         {"1.2.3", pkg, std::nullopt, zip}},
+        {"fields and lines after the second are ignored",
+         "\n  \n1.2.3;" + pkg + ";extra\n2019.05.20;" + zip + ";x\n9.9.9;y\n",
+         {"1.2.3", pkg, day(2019, 5, 20), zip}},
+        {"a lone CR ends no line", "1.2.3\r2019.05.20\r", {"1.2.32019.05.20", {}, {}, {}}},
+        {"empty", "", {}},
+    };
+    for (const auto& c : cases) {
+        const VersionFile parsed = VersionFile::parse(c.text);
+        EXPECT_EQ(parsed.appVersion, c.expected.appVersion) << c.name;
+        EXPECT_EQ(parsed.appURL, c.expected.appURL) << c.name;
+        EXPECT_EQ(parsed.patchDate, c.expected.patchDate) << c.name;
+        EXPECT_EQ(parsed.patchURL, c.expected.patchURL) << c.name;
+    }
+}
+
+TEST(PatchDate, TheWholeTextIsADayThatExists) {
+    EXPECT_EQ(PatchDate::parse("2019.05.20"), day(2019, 5, 20));
+    EXPECT_EQ(PatchDate::parse("2019.5.2"), day(2019, 5, 2));
+    EXPECT_EQ(PatchDate::parse("2024.02.29"), day(2024, 2, 29));
+    for (const char* bad : {"2023.02.29", "2019.13.01", "2019.00.10", "19.05.20", "2019-05-20",
+                            "2019.05.20x", "2019.05.", "", "2019.05.200"})
+        EXPECT_EQ(PatchDate::parse(bad), std::nullopt) << bad;
+    EXPECT_EQ(PatchDate::format(day(2024, 6, 1)), "2024.06.01");
+
+    test::TempDir directory;
+    EXPECT_EQ(PatchDate::ofInformationFile(directory.writeFile("a", "2024.06.01\r\nHV2200\n")),
+              day(2024, 6, 1));
+    EXPECT_EQ(PatchDate::ofInformationFile(directory.writeFile("b", "HV2200\n2024.06.01\n")),
+              std::nullopt);
+    EXPECT_EQ(PatchDate::ofInformationFile(directory / "missing"), std::nullopt);
+}
+
+TEST(UpdateServerAddress, TheConfiguredServerOrNone) {
+    struct Case {
+        const char* text;
+        const char* server; // "" when the file names none
+        bool error;         // an UpdateServer line that is not valid
+    } cases[] = {
+        {"UpdateServer=https://updates.example.org\n", "https://updates.example.org", false},
+        {"# fleet\n\n  UpdateServer = https://10.0.0.5:8443/ \n", "https://10.0.0.5:8443", false},
+        {"UpdateServer=https://[::1]:4443", "https://[::1]:4443", false},
+        {"UpdateServer=https://a.test\nUpdateServer=https://b.test\n", "https://b.test", false},
+        {"UpdateServer=http://updates.example.org", "", true},
+        {"UpdateServer=https://updates.example.org/other/path", "", true},
+        {"UpdateServer=https://user@updates.example.org", "", true},
+        {"UpdateServer=https://updates.example.org:0", "", true},
+        {"UpdateServer=https://updates.example.org:65536", "", true},
+        {"UpdateServer=https://", "", true},
+        {"# UpdateServer=https://a.test\nOther=https://b.test", "", false},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(UpdateServerAddress::serverOfConfiguration(c.text, &error), c.server) << c.text;
+        EXPECT_EQ(!error.empty(), c.error) << c.text << ": " << error;
+    }
+    // The shipped template names no server: the default, without a word on the log.
+    test::TempDir root;
+    FakeStandardDirectories directories(root.path());
+    const MLPaths paths(directories);
+    std::filesystem::create_directories(root / "etc/moorline");
+    std::filesystem::copy_file(std::string(MOORLINE_SOURCE_DIR) + "/resources/config/update.conf",
+                               root / "etc/moorline/update.conf");
+    EXPECT_EQ(UpdateServerAddress::configured(paths).origin(),
+              std::string("https://") + MOORLINE_UPDATE_HOST);
+    root.writeFile("etc/moorline/update.conf", "UpdateServer=https://fleet.test:8443\n");
+    EXPECT_EQ(UpdateServerAddress::configured(paths).origin(), "https://fleet.test:8443");
+    const UpdateServerAddress address("https://h.test:8443");
+    EXPECT_EQ(address.versionPath(),
+              "https://h.test:8443/software/version/moorline/mac/MoorlnverMac.txt");
+    EXPECT_EQ(address.patchPath(),
+              "https://h.test:8443/software/version/moorline/mac/MoorlinePatchMAC.zip");
+    EXPECT_EQ(address.downloadPath(),
+              "https://h.test:8443/software/version/moorline/mac/installMoorlineMAC.deb");
+}
+
+TEST(ClockTimer, FiresWhenTheClockHasReachedTheDeadline) {
+    FakeClock clock;
+    std::vector<std::optional<Clock::TimePoint>> deadlines;
+    ClockTimer timers(clock, [&](auto earliest) { deadlines.push_back(earliest); });
+    std::vector<std::string> fired;
+    const auto start = clock.now();
+    timers.schedule(12 * 24h, [&] { fired.push_back("12 days"); });
+    const auto cancelled = timers.schedule(1h, [&] { fired.push_back("cancelled"); });
+    timers.schedule(2h, [&] {
+        fired.push_back("2 hours");
+        timers.schedule(0s, [&] { fired.push_back("scheduled while firing"); });
+    });
+    EXPECT_EQ(deadlines.back(), start + 1h);
+    timers.cancel(cancelled);
+    EXPECT_EQ(deadlines.back(), start + 2h);
+
+    clock.advance(1h + 59min);
+    timers.fireDue();
+    EXPECT_TRUE(fired.empty());
+    clock.advance(1min);
+    timers.fireDue();
+    EXPECT_EQ(fired, (std::vector<std::string>{"2 hours", "scheduled while firing"}));
+    EXPECT_EQ(deadlines.back(), start + 12 * 24h);
+    clock.advance(12 * 24h);
+    timers.fireDue();
+    EXPECT_EQ(fired.back(), "12 days");
+    EXPECT_EQ(deadlines.back(), std::nullopt);
+}
+
+} // namespace
+} // namespace moorline
