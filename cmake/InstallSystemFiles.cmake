@@ -25,7 +25,8 @@ set(templates
 set(plain
     "dbus/com.varnholt.process.moorline.conf|com.varnholt.process.moorline.conf|dbus"
     "system/moorline.sysusers|moorline.conf|sysusers"
-    "system/moorline.tmpfiles|moorline.conf|tmpfiles")
+    "system/moorline.tmpfiles|moorline.conf|tmpfiles"
+    "config/update.conf|update.conf|config")
 
 foreach(entry IN LISTS templates plain)
     string(REPLACE "|" ";" fields "${entry}")

@@ -11,6 +11,8 @@
 #   tmpfiles   systemd reads them, else /etc/...
 #   polkit     polkit actions: /usr/share/polkit-1/actions (polkit reads only that)
 #   autostart  XDG autostart entries: /etc/xdg/autostart
+#   config     the suite's own settings for administrators: /etc/moorline (the programs read
+#              them there whatever the prefix)
 function(moorline_system_directory kind prefix out)
     if(kind STREQUAL "unit")
         if(prefix STREQUAL "/usr")
@@ -34,6 +36,8 @@ function(moorline_system_directory kind prefix out)
         set(dir /usr/share/polkit-1/actions)
     elseif(kind STREQUAL "autostart")
         set(dir /etc/xdg/autostart)
+    elseif(kind STREQUAL "config")
+        set(dir /etc/moorline)
     else()
         message(FATAL_ERROR "moorline_system_directory: unknown kind ${kind}")
     endif()
