@@ -1,6 +1,6 @@
 #include "monitor/dock/MLBusDevice.h"
 
-#include "monitor/dock/TextNumbers.h"
+#include "common/TextNumbers.h"
 
 #include <algorithm>
 #include <climits>

@@ -7,7 +7,7 @@
 #include "common/RVLog.h"
 #include "monitor/dock/MLModelIndex.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
-#include "monitor/dock/TextNumbers.h"
+#include "common/TextNumbers.h"
 
 #include <algorithm>
 #include <climits>

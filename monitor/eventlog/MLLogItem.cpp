@@ -5,7 +5,7 @@
 #include "common/Utf8Text.h"
 #include "monitor/dock/MLBusDevice.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
-#include "monitor/dock/TextNumbers.h"
+#include "common/TextNumbers.h"
 #include "monitor/eventlog/MLLogContext.h"
 #include "monitor/eventlog/MLLogRecorder.h"
 

@@ -1,4 +1,4 @@
-#include "monitor/dock/TextNumbers.h"
+#include "common/TextNumbers.h"
 
 #include <cctype>
 #include <limits>

@@ -5,7 +5,8 @@
 
 namespace moorline {
 
-// Numbers read from the front of untrusted texts (probe trees, model files, event records).
+// Numbers read from the front of untrusted texts (probe trees, model files, event records,
+// interface names, version numbers).
 
 // The leading decimal integer: white space skipped, an optional sign, digits up to the first
 // other character; 0 when there are none. Saturates at the 64-bit limits.
