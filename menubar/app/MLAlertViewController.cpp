@@ -4,6 +4,7 @@
 #include "menubar/app/MLAlertButton.h"
 #include "menubar/app/MLTextField.h"
 #include "menubar/app/MLWindow.h"
+#include "menubar/app/ScreenPlacement.h"
 #include "menubar/app/ThemeColors.h"
 #include "menubar/app/ThemeFonts.h"
 
@@ -11,7 +12,6 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace moorline {
@@ -141,11 +141,7 @@ void MLAlertViewController::show() {
 
     window_->setWindowModality(Qt::ApplicationModal);
     window_->setMovable(true);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window_->move(frame.topLeft());
-    }
+    centerOnPrimaryScreen(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -9,6 +9,7 @@
 #include "menubar/app/MLAboutWindowController.h"
 #include "menubar/app/MLAlertViewController.h"
 #include "menubar/app/MLMainStatusItem.h"
+#include "menubar/app/ScreenPlacement.h"
 #include "menubar/rules/SettingsAccessAlert.h"
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/RunningApplications.h"
@@ -16,8 +17,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTimer>
 
 #include <syslog.h>
@@ -93,11 +92,7 @@ void MLAppDelegate::aboutMoorlineAction() {
             std::make_unique<MLAboutWindowController>(MLAboutViewController::Environment{
                 env_.version, env_.strings, env_.images, &env_.settings, env_.updates});
     QWidget& window = *mainWindowController_;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
+    centerOnPrimaryScreen(window);
     window.show();
     window.raise();
     window.activateWindow();

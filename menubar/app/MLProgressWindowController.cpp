@@ -2,9 +2,8 @@
 
 #include "menubar/app/MLProgressViewController.h"
 #include "menubar/app/MLProgressWindow.h"
+#include "menubar/app/ScreenPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace moorline {
 
@@ -22,11 +21,7 @@ MLProgressWindowController::~MLProgressWindowController() {
 
 void MLProgressWindowController::showWithComplete(Response response) {
     response_ = std::move(response);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = window_->frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window_->move(frame.topLeft());
-    }
+    centerOnPrimaryScreen(*window_);
     window_->show();
     window_->raise();
 }
