@@ -7,6 +7,7 @@
 #include "common/Json.h"
 #include "monitor/eventlog/SocketData.h"
 #include "tests/support/PostgresServer.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 #include "tools/loghost/PostgresConnection.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using namespace moorline;
+using test::cpuSeconds;
 
 constexpr int kMonitors = 500;
 constexpr int kRecordsPerMonitor = 200;
@@ -109,24 +111,6 @@ bool uploadAll(std::uint16_t port, const std::vector<std::string>& streams) {
     for (const auto& c : connections)
         ::close(c.fd);
     return true;
-}
-
-// CPU seconds (user and system) a process has used, or 0.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    // Fields after the command name (which may hold spaces) start at its closing parenthesis.
-    const auto end = text.rfind(')');
-    if (end == std::string::npos)
-        return 0;
-    std::istringstream fields(text.substr(end + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; fields >> field && i <= 15; ++i) {
-        if (i == 14 || i == 15)
-            ticks += std::stod(field);
-    }
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 // CPU seconds of a process and its children that are still running.

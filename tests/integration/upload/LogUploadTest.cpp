@@ -1,6 +1,7 @@
 #include "common/SettingsKeys.h"
 #include "monitor/eventlog/MLSocketClientManager.h"
 #include "monitor/eventlog/SocketData.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 
@@ -19,8 +20,10 @@
 namespace moorline {
 namespace {
 
+using test::cpuSeconds;
 using test::FrameClient;
 using test::LogHostProcess;
+using test::openDescriptors;
 using test::TestPeer;
 using test::UploadRig;
 using test::waitUntil;
@@ -180,14 +183,6 @@ TEST_F(LogUploadTest, TheLogHostClosesABadStreamAndServesOtherMonitors) {
     EXPECT_NE(diagnostics.find("bad frame"), std::string::npos) << diagnostics;
 }
 
-std::set<int> openDescriptors(pid_t pid) {
-    std::set<int> numbers;
-    for (const auto& entry :
-         std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd"))
-        numbers.insert(std::stoi(entry.path().filename()));
-    return numbers;
-}
-
 // The descriptor limit that leaves the process room for exactly count more descriptors (a new
 // descriptor takes the lowest free number, and the limit bounds the number).
 rlim_t limitWithRoomFor(const std::set<int>& open, int count) {
@@ -196,19 +191,6 @@ rlim_t limitWithRoomFor(const std::set<int>& open, int count) {
         if (!open.contains(limit))
             ++free;
     return static_cast<rlim_t>(limit);
-}
-
-// User plus system time the process has used so far.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-    std::string field;
-    double ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) // fields 14 and 15: utime, stime
-        if (i >= 14)
-            ticks += std::stod(field);
-    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 std::size_t count(const std::string& text, const std::string& what) {
