@@ -32,7 +32,7 @@ function(moorline_test name)
     if(NOT T_LIBS MATCHES "moorline_profile_")
         list(APPEND T_LIBS moorline_profile_verbose)
     endif()
-    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main
+    target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock moorline_test_main
                                           moorline_warnings)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # Tests find the programs and the source tree (fixtures) through these definitions.
@@ -52,6 +52,8 @@ function(moorline_fuzz name)
     if(NOT F_LIBS MATCHES "moorline_profile_")
         list(APPEND F_LIBS moorline_profile_verbose)
     endif()
+    list(APPEND F_SOURCES ${PROJECT_SOURCE_DIR}/tests/fuzz/FuzzLayout.cpp)
+    list(APPEND F_LIBS moorline_testsupport)
     add_executable(${name}_replay ${F_SOURCES} ${PROJECT_SOURCE_DIR}/tests/fuzz/ReplayMain.cpp)
     target_link_libraries(${name}_replay PRIVATE ${F_LIBS} moorline_warnings)
     set_target_properties(${name}_replay PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)

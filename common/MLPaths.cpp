@@ -2,9 +2,11 @@
 
 #include "common/DataDirectoryRights.h"
 #include "platform/StandardDirectories.h"
-#include "platform/linux/LinuxStandardDirectories.h"
 
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -31,9 +33,35 @@ std::optional<std::string> join(const std::optional<std::string>& base,
 
 MLPaths::MLPaths(const StandardDirectories& directories) : directories_(directories) {}
 
+namespace {
+
+// The directories the composition root handed to the shared instance.
+std::atomic<const StandardDirectories*>& sharedDirectories() {
+    static std::atomic<const StandardDirectories*> directories{nullptr};
+    return directories;
+}
+
+[[noreturn]] void misuse(const char* what) {
+    std::fprintf(stderr, "MLPaths: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+void MLPaths::setSharedDirectories(const StandardDirectories& directories) {
+    const StandardDirectories* expected = nullptr;
+    if (!sharedDirectories().compare_exchange_strong(expected, &directories) &&
+        expected != &directories)
+        misuse("the shared instance already has other directories");
+}
+
 MLPaths& MLPaths::sharedInstance() {
-    static const LinuxStandardDirectories directories = LinuxStandardDirectories::fromEnvironment();
-    static MLPaths paths(directories);
+    static MLPaths paths([]() -> const StandardDirectories& {
+        const StandardDirectories* directories = sharedDirectories().load();
+        if (directories == nullptr)
+            misuse("the shared instance was asked for before the program set its directories");
+        return *directories;
+    }());
     return paths;
 }
 

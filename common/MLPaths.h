@@ -22,7 +22,11 @@ class MLPaths {
 public:
     explicit MLPaths(const StandardDirectories& directories);
 
-    // The process's instance, over the directories of the install root (MOORLINE_ROOT, "/").
+    // The process's instance. The program's composition root hands it its directories once, at
+    // the start, before anything asks for a path; they must live as long as the process. Asking
+    // for the instance before that, or handing it other directories later, is a programming
+    // error that ends the process with a message.
+    static void setSharedDirectories(const StandardDirectories& directories);
     static MLPaths& sharedInstance();
 
     bool createDirIfNotExist() const { return createDirIfNotExist_; }

@@ -1,14 +1,8 @@
 #include "common/RVAppleScriptHelper.h"
 
 #include "platform/ScriptRunner.h"
-#include "platform/linux/LinuxScriptRunner.h"
 
 namespace moorline {
-
-ScriptRunner& RVAppleScriptHelper::defaultRunner() {
-    static LinuxScriptRunner runner;
-    return runner;
-}
 
 std::string RVAppleScriptHelper::shellQuote(const std::string& text) {
     std::string quoted = "'";

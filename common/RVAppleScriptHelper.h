@@ -17,18 +17,15 @@ public:
         std::vector<std::string> arguments;
     };
 
-    // The process's runner (the Linux adapter).
-    static ScriptRunner& defaultRunner();
-
     static bool runProcess(const std::string& command, const std::vector<std::string>& arguments,
                            std::string* output, std::string* error, bool asAdmin,
-                           ScriptRunner& runner = defaultRunner());
+                           ScriptRunner& runner);
     static bool runTask(const Task& task, std::string* output, std::string* error, bool asAdmin,
-                        ScriptRunner& runner = defaultRunner());
+                        ScriptRunner& runner);
     static bool runTasks(const std::vector<Task>& tasks, std::string* output, std::string* error,
-                         bool asAdmin, ScriptRunner& runner = defaultRunner());
+                         bool asAdmin, ScriptRunner& runner);
     static std::optional<std::string> grepMacInterface(const std::string& interfaceName,
-                                                       ScriptRunner& runner = defaultRunner());
+                                                       ScriptRunner& runner);
 
     // Building blocks, public so the exact texts can be checked.
     static std::string shellQuote(const std::string& text);

@@ -20,6 +20,7 @@
 #include "platform/linux/ApplicationBusName.h"
 #include "platform/linux/DbusNotificationCenter.h"
 #include "platform/linux/DesktopWorkspace.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "platform/linux/LoginAgentServiceManager.h"
 #include "platform/linux/NetlinkReachability.h"
 #include "platform/linux/SystemClock.h"
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
     const ProgramCommandLine commandLine("Moorline", kUsage);
     if (const auto status = commandLine.answerHelpOrVersion(argc, argv, std::cout))
         return *status;
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Moorline"));
     QApplication::setApplicationVersion(QStringLiteral(MOORLINE_VERSION));

@@ -110,8 +110,10 @@ bool Simulator::prepareRoot() {
         }
         root_ = pattern;
     }
-    // Read by the standard-directories adapter the first time a path is asked for.
+    // The programs this run starts find the same root.
     ::setenv("MOORLINE_ROOT", root_.c_str(), 1);
+    directories_.emplace(LinuxStandardDirectories::fromEnvironment());
+    MLPaths::setSharedDirectories(*directories_);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "monitor/main/MonitorAssembly.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "sim/Scenario.h"
 
 #include <optional>
@@ -48,6 +49,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     std::string root_;
+    std::optional<LinuxStandardDirectories> directories_; // the layout under root_
 };
 
 } // namespace moorline

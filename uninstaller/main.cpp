@@ -3,9 +3,10 @@
 // dock monitor (system bus) to quit, and tells the outcome.
 #include "common/MLPaths.h"
 #include "common/ProgramCommandLine.h"
-#include "common/RVAppleScriptHelper.h"
 #include "common/RVLocalizedStringManager.h"
 #include "platform/linux/ApplicationBusName.h"
+#include "platform/linux/LinuxScriptRunner.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "uninstaller/MLUAppDelegate.h"
 #include "uninstaller/app/MessageBoxAlerts.h"
 
@@ -45,9 +46,12 @@ int main(int argc, char** argv) {
     auto sessionBus = ApplicationBusName::connect(ApplicationBusName::Bus::Session);
     auto systemBus = ApplicationBusName::connect(ApplicationBusName::Bus::System);
 
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
+    LinuxScriptRunner scriptRunner;
     MessageBoxAlerts alerts;
     MLUAppDelegate delegate({MLPaths::sharedInstance(),
-                             RVAppleScriptHelper::defaultRunner(),
+                             scriptRunner,
                              RVLocalizedStringManager::sharedInstance(),
                              alerts,
                              {sessionBus.get(), systemBus.get()},

@@ -140,10 +140,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "moorline-screenshots: no temporary directory\n");
         return 1;
     }
+    // The layout under the temporary root is the shared one too (images, strings).
+    const LinuxStandardDirectories directories(root, "/home/moorline/.local/share");
+    MLPaths::setSharedDirectories(directories);
     bool ok = true;
     {
-        const LinuxStandardDirectories directories(root, "/home/moorline/.local/share");
-        MLPaths paths(directories);
+        MLPaths& paths = MLPaths::sharedInstance();
         MLConfigurationManager settings(paths, MLConfigurationManager::Variant::Full);
         FakeDistributedNotificationCenter center;
         const RVLocalizedStringManager& strings = RVLocalizedStringManager::sharedInstance();

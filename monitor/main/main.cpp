@@ -16,6 +16,7 @@
 #include "platform/linux/DrmDisplayRegistry.h"
 #include "platform/linux/LibusbUsbHost.h"
 #include "platform/linux/LinuxNetworkTools.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "platform/linux/LinuxSystemInfo.h"
 #include "platform/linux/LoginConsoleUsers.h"
 #include "platform/linux/LogindWorkspace.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
             running->terminate();
     });
 
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
     MLPaths& paths = MLPaths::sharedInstance();
     if (const auto source = MLVarnholtDockManager::sampleDatabaseDirectory())
         MonitorAssembly::installSampleModels(paths, *source);

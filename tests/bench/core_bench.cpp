@@ -141,5 +141,3 @@ BENCHMARK(BM_IdleMonitorResidentMemory)->Iterations(1)->Unit(benchmark::kMillise
 
 } // namespace
 } // namespace moorline
-
-BENCHMARK_MAIN();

@@ -43,5 +43,3 @@ BENCHMARK(BM_RefreshClassDock)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace moorline
-
-BENCHMARK_MAIN();

@@ -114,5 +114,3 @@ void BM_LoadDatabase(benchmark::State& state) {
 BENCHMARK(BM_LoadDatabase)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

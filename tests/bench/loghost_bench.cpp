@@ -207,5 +207,3 @@ void BM_FleetUploadIntoPostgres(benchmark::State& state) {
 BENCHMARK(BM_FleetUploadIntoPostgres)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

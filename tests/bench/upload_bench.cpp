@@ -60,5 +60,3 @@ void BM_DrainBacklogToLogHost(benchmark::State& state) {
 BENCHMARK(BM_DrainBacklogToLogHost)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -9,6 +9,7 @@
 #include "platform/replay/RecordedBusReader.h"
 #include "tests/integration/umockdev/EmulatedBus.h"
 #include "tests/integration/umockdev/UmockdevPreload.h"
+#include "tests/support/SharedLayout.h"
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +96,7 @@ void steadyRefresh(benchmark::State& state, const EmulatedBus& bus) {
 
 int main(int argc, char** argv) {
     testing::runWithUmockdevPreload(argc, argv);
+    moorline::test::shareTemporaryLayout();
     benchmark::Initialize(&argc, argv);
     std::string error;
     const auto recording = RecordedBusReader::readFile(

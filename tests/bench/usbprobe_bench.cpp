@@ -40,5 +40,3 @@ void BM_ForcedRefreshOfTwentyDeviceDockBus(benchmark::State& state) {
 BENCHMARK(BM_ForcedRefreshOfTwentyDeviceDockBus)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -5,12 +5,15 @@
 #include "common/SettingsAccess.h"
 #include "platform/StandardDirectories.h"
 #include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "tools/controller/MLController.h"
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
     using namespace moorline;
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
     std::string error;
     std::unique_ptr<DbusNotificationCenter> center;
     MLController controller(std::vector<std::string>(argv, argv + argc),

@@ -4,6 +4,7 @@
 #include "common/MLPaths.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
 #include "platform/linux/DbusStatusReader.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "tools/ctl/CtlOptions.h"
 #include "tools/ctl/EventLogView.h"
 #include "tools/ctl/ModelDatabaseView.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         return *status;
     const CtlOptions& options = std::get<CtlOptions>(parsed);
 
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
     // A reader: it never creates the suite's directories.
     MLPaths& paths = MLPaths::sharedInstance();
     paths.setCreateDirIfNotExist(false);

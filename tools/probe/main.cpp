@@ -2,7 +2,9 @@
 // records a bus for replay. For people who add dock models, and for support.
 #include "common/AtomicFile.h"
 #include "common/Json.h"
+#include "common/MLPaths.h"
 #include "common/ProgramCommandLine.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "platform/replay/RecordedBusWriter.h"
 #include "platform/replay/RecordingUsbHost.h"
 #include "platform/replay/ReplayUsbHost.h"
@@ -67,6 +69,8 @@ int main(int argc, char** argv) {
     const ProgramCommandLine commandLine("moorline-probe", kUsage);
     if (const auto status = commandLine.answerHelpOrVersion(argc, argv, std::cout))
         return *status;
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
     RecognizeCommand dockCommand;
     if (std::string dockError; !RecognizeCommand::take(argc, argv, dockCommand, &dockError))
         return commandLine.usageError(dockError, std::cerr);

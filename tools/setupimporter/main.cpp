@@ -3,10 +3,13 @@
 #include "common/MLPaths.h"
 #include "common/RVLog.h"
 #include "platform/linux/DbusNotificationCenter.h"
+#include "platform/linux/LinuxStandardDirectories.h"
 #include "tools/setupimporter/SetupImporter.h"
 
 int main() {
     using namespace moorline;
+    const auto directories = LinuxStandardDirectories::fromEnvironment();
+    MLPaths::setSharedDirectories(directories);
     if (!SetupImporter::permitted(processUserName()))
         return 0;
     std::string error;

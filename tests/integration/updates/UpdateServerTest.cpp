@@ -18,6 +18,7 @@
 #include "tests/support/OutputWatcher.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/RunProgram.h"
+#include "tests/support/SharedLayout.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestZip.h"
 
@@ -302,6 +303,7 @@ int main(int argc, char** argv) {
     // tests needs none.
     if (!::testing::GTEST_FLAG(list_tests))
         moorline::test::UpdateSandbox::enter(&moorline::sandboxReason);
+    moorline::test::shareTemporaryLayout();
     QCoreApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 // GoogleTest main for the tray application's widget tests: one QApplication on the offscreen
 // platform, with English texts whatever the machine's locale.
+#include "tests/support/SharedLayout.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -14,5 +16,6 @@ int main(int argc, char** argv) {
     ::unsetenv("LC_MESSAGES");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    moorline::test::shareTemporaryLayout();
     return RUN_ALL_TESTS();
 }

@@ -29,9 +29,7 @@ std::size_t count(const std::string& text, const std::string& piece) {
 }
 
 TEST(Timeline, ShowsEveryRecordWrittenAlsoThoseGoneBeforeItLooks) {
-    test::TempDir root;
-    ::setenv("MOORLINE_ROOT", root.path().c_str(), 1);
-    MLPaths& paths = MLPaths::sharedInstance();
+    MLPaths& paths = MLPaths::sharedInstance(); // under the test program's temporary root
     MLConfigurationManager& settings = MLConfigurationManager::sharedInstance();
     settings.reload();
     settings.setBool(true, kAutoUploadLog);
