@@ -36,4 +36,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/buses/sample-dock.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/moorline/buses)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/scenarios/default.json
         DESTINATION ${CMAKE_INSTALL_DATADIR}/moorline/scenarios)
+# The README and the manuals it links to (docs/, without the screenshots).
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/moorline)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/moorline/docs
+        FILES_MATCHING PATTERN "*.md" PATTERN images EXCLUDE)
