@@ -131,13 +131,13 @@ TEST(BusProber, SampleDockTreesCarryTheKeysOthersRead) {
               "Interface Class:   10   (Communications-Data)\n");
     EXPECT_NE(findChild(nic.rootNode(), "Configuration Descriptor"), nullptr);
 
-    // The USB 2.0 companion at high speed: hub descriptor, qualifier and the other-speed
-    // configuration the qualifier announces.
+    // The USB 2.0 companion at high speed: its BOS (it reports 2.10), hub descriptor,
+    // qualifier and the other-speed configuration the qualifier announces.
     const BusProbeDevice& companion = probe.at(0x01400000);
     EXPECT_EQ(topLevelNames(companion),
               (std::vector<std::string>{
                   "Port Information:", "Number Of Endpoints (includes EP0):", "Device Descriptor",
-                  "Configuration Descriptor (current config)", "Hub Descriptor",
+                  "BOS Descriptor", "Configuration Descriptor (current config)", "Hub Descriptor",
                   "Device Qualifier Descriptor", "Other Speed Configuration Descriptor"}));
     EXPECT_EQ(companion.descriptionForName("Device Protocol:"),
               "Device Protocol:   2   (High Speed Multiple Transaction Translators)\n");
