@@ -257,8 +257,11 @@ public:
 };
 
 TEST(FixtureFields, ClassFieldsOfRealDevicesMatchTheirBytes) {
+    // The real devices, the real dock (its Ethernet adapter's CDC configuration among them)
+    // and the class devices assembled from field values.
     for (const char* fixture :
-         {"tests/fixtures/usb/real/real.json", "tests/fixtures/usb/classes/classes.json"}) {
+         {"tests/fixtures/usb/real/real.json", "resources/buses/sample-dock.json",
+          "tests/fixtures/usb/classes/classes.json"}) {
         SCOPED_TRACE(fixture);
         RecordedBus bus = loadBus(fixture);
         ReplayUsbHost host(bus);
