@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -256,12 +257,16 @@ public:
     void busProberInformationDidChange(BusProber&) override {}
 };
 
-TEST(FixtureFields, ClassFieldsOfRealDevicesMatchTheirBytes) {
-    // The real devices, the real dock (its Ethernet adapter's CDC configuration among them)
-    // and the class devices assembled from field values.
-    for (const char* fixture :
-         {"tests/fixtures/usb/real/real.json", "resources/buses/sample-dock.json",
-          "tests/fixtures/usb/classes/classes.json"}) {
+TEST(FixtureFields, ClassFieldsOfEveryRecordingMatchTheirBytes) {
+    // Every recording in tests/fixtures/usb and the real dock (its Ethernet adapter's CDC
+    // configuration among them).
+    std::vector<std::string> fixtures = {"resources/buses/sample-dock.json"};
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(fixturePath("tests/fixtures/usb")))
+        if (entry.path().extension() == ".json")
+            fixtures.push_back(std::filesystem::relative(entry.path(), MOORLINE_SOURCE_DIR));
+    std::size_t checked = 0;
+    for (const std::string& fixture : fixtures) {
         SCOPED_TRACE(fixture);
         RecordedBus bus = loadBus(fixture);
         ReplayUsbHost host(bus);
@@ -271,7 +276,6 @@ TEST(FixtureFields, ClassFieldsOfRealDevicesMatchTheirBytes) {
                                                   [](const std::string&) { return false; });
         prober->refreshData(true);
         ASSERT_EQ(devices.size(), bus.devices.size());
-        std::size_t checked = 0;
         for (std::size_t i = 0; i < bus.devices.size(); ++i) {
             const RecordedDevice& recorded = bus.devices[i];
             SCOPED_TRACE(recorded.name);
@@ -285,9 +289,9 @@ TEST(FixtureFields, ClassFieldsOfRealDevicesMatchTheirBytes) {
             expectInOrder(tree, expected);
             checked += expected.size();
         }
-        // The recordings carry these descriptors; a walk that found none checked nothing.
-        EXPECT_GT(checked, 0u);
     }
+    // The recordings carry these descriptors; a walk that found none checked nothing.
+    EXPECT_GT(checked, 100u);
 }
 
 } // namespace
