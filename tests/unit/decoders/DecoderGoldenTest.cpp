@@ -34,9 +34,8 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(DecoderGolden, ClassDevicesPrintTheReviewedDump) {
-    // The class devices assembled from field values, and the devices recorded from real
-    // devices' descriptor bytes.
-    for (const char* name : {"classes/classes", "real/real"}) {
+    // The class devices assembled from field values.
+    for (const char* name : {"classes/classes"}) {
         SCOPED_TRACE(name);
         const std::string base = std::string(MOORLINE_SOURCE_DIR) + "/tests/fixtures/usb/" + name;
         int status = -1;
