@@ -15,6 +15,8 @@ namespace {
 
 constexpr const char* kAutoRefreshKey = "BusProbeAutoRefresh";
 constexpr const char* kSuspendedKey = "BusProbeSuspended";
+// The first USB release whose devices may carry a BOS descriptor (USB 2.0 LPM ECN).
+constexpr std::uint16_t kFirstReleaseWithBOS = 0x0201;
 
 const char* speedWord(std::uint8_t speed) {
     switch (speed) {
@@ -224,7 +226,9 @@ void BusProber::processDevice(UsbDevice& deviceIntf, int /*deviceNumber*/,
             ProbeFormat("%s - Gave an error getting descriptor - %s (0x%x)", usbName.c_str(),
                         ProbeErrorName(outError), outError));
 
-    if (speed == kUSBDeviceSpeedSuper) {
+    // USB 2.0 devices with Link Power Management report 2.01 or later and carry a BOS with
+    // their USB 2.0 extension, so the BOS is asked of them too, not only at SuperSpeed.
+    if (speed == kUSBDeviceSpeedSuper || thisDevice.usbRelease() >= kFirstReleaseWithBOS) {
         std::array<std::uint8_t, 5> bosHeader{};
         std::uint32_t bosTransferred = 0;
         if (ProbeReadDescriptor(deviceIntf, kUSBBOSDesc, 0, bosHeader, bosHeader.size(), &outError,

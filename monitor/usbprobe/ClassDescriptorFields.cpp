@@ -29,6 +29,19 @@ void ClassDescriptorFields::hex(const char* name, std::uint32_t value, int digit
     field(name, ProbeFormat("0x%0*X", digits, value));
 }
 
+void ClassDescriptorFields::bcd(const char* name, std::size_t offset) {
+    field(name, bcdText(desc_.u16(offset)));
+}
+
+void ClassDescriptorFields::string(const char* name, std::size_t offset, UsbDevice& deviceIntf) {
+    device_.addStringProperty(name, desc_.u8(offset), deviceIntf, 3);
+}
+
+void ClassDescriptorFields::u8List(const char* name, std::size_t offset, std::size_t count) {
+    for (std::size_t i = 0; i < count && offset + i < desc_.size(); ++i)
+        field(ProbeFormat("%s(%zu):", name, i).c_str(), ProbeFormat("%u", desc_.u8(offset + i)));
+}
+
 void ClassDescriptorFields::bitNames(std::uint64_t bits, std::span<const char* const> names) {
     for (std::size_t bit = 0; bit < names.size() && bit < 64; ++bit) {
         if ((bits >> bit) & 1 && names[bit])
@@ -65,6 +78,11 @@ std::string ClassDescriptorFields::guid(std::size_t offset) const {
             text += '-';
     }
     return text;
+}
+
+std::string ClassDescriptorFields::bcdText(std::uint16_t bcd) {
+    return ProbeFormat("%1x%1x.%1x%1x", (bcd >> 12) & 0xF, (bcd >> 8) & 0xF, (bcd >> 4) & 0xF,
+                       bcd & 0xF);
 }
 
 } // namespace moorline

@@ -148,11 +148,6 @@ std::string controlPairs(std::uint32_t controls, std::span<const char* const> na
     return text.empty() ? text : " (" + text + ")";
 }
 
-std::string bcdVersion(std::uint16_t bcd) {
-    return ProbeFormat("%1x%1x.%1x%1x", (bcd >> 12) & 0xF, (bcd >> 8) & 0xF, (bcd >> 4) & 0xF,
-                       bcd & 0xF);
-}
-
 std::string terminalType(std::uint16_t type) {
     return ProbeFormat("0x%04X (%s)", type, findName(kTerminalTypes, type, "Unknown"));
 }
@@ -279,7 +274,7 @@ private:
 
     void header() {
         DescriptorBytes d = f_.bytes();
-        f_.field("Descriptor Version Number:", bcdVersion(d.u16(3)));
+        f_.field("Descriptor Version Number:", ClassDescriptorFields::bcdText(d.u16(3)));
         if (audio20_) {
             unsigned category = d.u8(5);
             f_.field("Function Category:",

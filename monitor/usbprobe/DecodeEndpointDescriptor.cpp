@@ -49,6 +49,18 @@ std::string attributesText(std::uint8_t attributes, std::uint16_t usbRelease) {
     return text;
 }
 
+// Audio class endpoints (Audio 1.0 and USB MIDI 1.0) are 9 bytes long: the USB 1.1 layout with
+// bRefresh (the feedback rate of a synch endpoint, 0 for data endpoints) and bSynchAddress (the
+// endpoint that carries the synchronisation, 0 when none does).
+void audioEndpointFields(DescriptorBytes bytes, BusProbeDevice& thisDevice) {
+    constexpr std::uint8_t kAudioClass = 1;
+    if (bytes.u8(0) < 9 || bytes.size() < 9 ||
+        thisDevice.lastInterfaceClassInfo().classNum() != kAudioClass)
+        return;
+    thisDevice.addProperty("bRefresh:", ProbeFormat("%u", bytes.u8(7)).c_str(), 3);
+    thisDevice.addProperty("bSynchAddress:", ProbeFormat("0x%02X", bytes.u8(8)).c_str(), 3);
+}
+
 } // namespace
 
 void DecodeEndpointDescriptor::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisDevice,
@@ -85,6 +97,7 @@ void DecodeEndpointDescriptor::decodeBytes(DescriptorBytes bytes, BusProbeDevice
         else
             polling = ProbeFormat("%u ms", interval);
         thisDevice.addProperty("Polling Interval:", polling.c_str(), 3);
+        audioEndpointFields(bytes, thisDevice);
         return;
     }
 
@@ -120,8 +133,10 @@ void DecodeEndpointDescriptor::decodeBytes(DescriptorBytes bytes, BusProbeDevice
 
     std::string polling;
     if (type == kControl || type == kBulk) {
-        if (!highSpeedRules)
+        if (!highSpeedRules) {
+            audioEndpointFields(bytes, thisDevice);
             return;
+        }
         polling = interval == 0 ? ProbeFormat("%d ( Endpoint never NAKs)", 0)
                                 : ProbeFormat("%u ( At most 1 NAK every %u microframe(s) )",
                                               interval, interval);
@@ -136,14 +151,14 @@ void DecodeEndpointDescriptor::decodeBytes(DescriptorBytes bytes, BusProbeDevice
             "Illegal value for bInterval for a hi-speed/SuperSpeed isoch endpoint: %u", interval);
     }
     thisDevice.addProperty("Polling Interval:", polling.c_str(), 3);
+    audioEndpointFields(bytes, thisDevice);
 }
 
 void DecodeEndpointDescriptor::decodeBytesCompanion(DescriptorBytes bytes,
                                                     BusProbeDevice& thisDevice,
                                                     std::uint8_t endpointType) {
-    // USB 3.1 and 3.2 devices (bcdUSB 3.10, 3.20) carry companions just as 3.00 ones do.
-    if (thisDevice.usbRelease() < 0x0300)
-        return;
+    // Decoded wherever one stands after an endpoint, whatever bcdUSB says: USB 3.x devices
+    // carry them, and so do devices that report 2.10 while describing SuperSpeed endpoints.
     unsigned maxBurst = bytes.u8(2);
     unsigned attributes = bytes.u8(3);
     thisDevice.addProperty("SuperSpeed Endpoint Companion", "", 2);

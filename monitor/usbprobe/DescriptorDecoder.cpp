@@ -9,6 +9,7 @@
 #include "monitor/usbprobe/DecodeHubDescriptor.h"
 #include "monitor/usbprobe/DecodeInterfaceAssociationDescriptor.h"
 #include "monitor/usbprobe/DecodeInterfaceDescriptor.h"
+#include "monitor/usbprobe/DecodeMidiStreamingDescriptor.h"
 #include "monitor/usbprobe/DecodeVideoInterfaceDescriptor.h"
 #include "monitor/usbprobe/ProbeHelpers.h"
 
@@ -52,10 +53,14 @@ void DescriptorDecoder::decodeBytes(DescriptorBytes bytes, BusProbeDevice& thisD
         DecodeVideoInterfaceDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
         return;
     case 2:
-        DecodeCommClassDescriptor::decodeBytes(bytes, thisDevice);
+        DecodeCommClassDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
         return;
     case 1:
-        DecodeAudioInterfaceDescriptor::decodeBytes(bytes, thisDevice);
+        // MIDIStreaming interfaces (subclass 3) follow USB MIDI 1.0, not the audio layouts.
+        if (thisDevice.lastInterfaceClassInfo().subclassNum() == 3)
+            DecodeMidiStreamingDescriptor::decodeBytes(bytes, thisDevice, deviceIntf);
+        else
+            DecodeAudioInterfaceDescriptor::decodeBytes(bytes, thisDevice);
         return;
     default:
         break;

@@ -7,6 +7,7 @@
 #include "monitor/usbprobe/DecodeAudioInterfaceDescriptor.h"
 #include "monitor/usbprobe/DecodeCommClassDescriptor.h"
 #include "monitor/usbprobe/DecodeHIDDescriptor.h"
+#include "monitor/usbprobe/DecodeMidiStreamingDescriptor.h"
 #include "monitor/usbprobe/DecodeVideoInterfaceDescriptor.h"
 #include "platform/UsbHost.h"
 
@@ -74,10 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DecodeHIDDescriptor::decodeBytes(desc, device, usb, data[4] & 1);
         break;
     case 1:
-        DecodeCommClassDescriptor::decodeBytes(desc, device);
+        DecodeCommClassDescriptor::decodeBytes(desc, device, usb);
         break;
     case 2:
-        DecodeAudioInterfaceDescriptor::decodeBytes(desc, device);
+        if (data[2] == 3)
+            DecodeMidiStreamingDescriptor::decodeBytes(desc, device, usb);
+        else
+            DecodeAudioInterfaceDescriptor::decodeBytes(desc, device);
         break;
     default:
         DecodeVideoInterfaceDescriptor::decodeBytes(desc, device, usb);

@@ -3,11 +3,14 @@
 // are checked against the reviewed dumps in DecoderGoldenTest.
 #include "monitor/usbprobe/DecodeAudioInterfaceDescriptor.h"
 #include "monitor/usbprobe/DecodeCommClassDescriptor.h"
+#include "monitor/usbprobe/DecodeMidiStreamingDescriptor.h"
 #include "monitor/usbprobe/DecodeVideoInterfaceDescriptor.h"
+#include "monitor/usbprobe/DescriptorDecoder.h"
 
 #include "monitor/usbprobe/ProbeHelpers.h"
 #include "tests/unit/decoders/DecoderTestSupport.h"
 #include "tests/unit/decoders/FakeRequestDevice.h"
+#include "tests/unit/usbprobe/UsbTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,22 +23,209 @@ std::string heading(const BusProbeDevice& device) {
     return text.substr(0, text.find('\n'));
 }
 
-TEST(DecodeCommClassDescriptor, NamesTheFunctionalDescriptorAndDumpsIt) {
+TEST(DecodeCommClassDescriptor, NamesTheFunctionalDescriptorBySubtype) {
     const std::pair<std::uint8_t, const char*> cases[] = {
-        {0, "Comm Class Header Functional Descriptor"},
-        {5, "Comm Class Call and LIne State Reporting Functional Descriptor"},
-        {15, "Comm Class Ethernet Networking Functional Descriptor"},
-        {16, "Comm Class ATM Networking Functional Descriptor"},
-        {17, "Comm Class Reserved Functional Descriptor (17)"},
-        {255, "Comm Class Reserved Functional Descriptor (255)"},
+        {0x00, "Comm Class Header Functional Descriptor"},
+        {0x05, "Comm Class Call and LIne State Reporting Functional Descriptor"},
+        {0x0F, "Comm Class Ethernet Networking Functional Descriptor"},
+        {0x10, "Comm Class ATM Networking Functional Descriptor"},
+        {0x11, "Comm Class Wireless Handset Control Model Functional Descriptor"},
+        {0x15, "Comm Class OBEX Functional Descriptor"},
+        {0x19, "Comm Class OBEX Service Identifier Functional Descriptor"},
+        {0x1A, "Comm Class NCM Functional Descriptor"},
+        {0x1B, "Comm Class MBIM Functional Descriptor"},
+        {0x1C, "Comm Class MBIM Extended Functional Descriptor"},
+        {0x1D, "Comm Class Reserved Functional Descriptor (29)"},
+        {0xFF, "Comm Class Reserved Functional Descriptor (255)"},
     };
     for (auto [subtype, name] : cases) {
         BusProbeDevice device = deviceInInterface(2, 2, 1);
-        DecodeCommClassDescriptor::decodeBytes(view({0x05, 0x24, subtype, 0x10, 0x01}), device);
-        EXPECT_EQ(decodedText(device), std::string("[") + name + "] []\n" +
-                                           "  [Raw Descriptor (hex)] [0000: 05 24 " +
-                                           ProbeFormat("%02X", subtype) + " 10 01 ]\n");
+        FakeRequestDevice usb;
+        DecodeCommClassDescriptor::decodeBytes(view({0x05, 0x24, subtype, 0x10, 0x01}), device,
+                                               usb);
+        std::string text = decodedText(device);
+        EXPECT_EQ(text.substr(0, text.find('\n')), std::string("[") + name + "] []");
+        EXPECT_NE(text.find("  [Raw Descriptor (hex)] [0000: 05 24 " +
+                            ProbeFormat("%02X", subtype) + " 10 01 ]\n"),
+                  std::string::npos)
+            << text;
     }
+}
+
+// The decoded fields after the heading and the raw dump, as "name=value" lines.
+std::vector<std::string> fieldLines(const BusProbeDevice& device) {
+    std::vector<std::string> lines;
+    const OutlineViewNode& heading = device.rootNode().children()[0].children()[0].children()[0];
+    for (const OutlineViewNode& node : heading.children())
+        if (node.name().rfind("Raw Descriptor", 0) != 0)
+            lines.push_back(node.name() + "=" + node.value());
+    return lines;
+}
+
+TEST(DecodeCommClassDescriptor, FieldsOfTheFunctionalDescriptors) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"header", {0x05, 0x24, 0x00, 0x20, 0x01}, {"bcdCDC:=01.20"}},
+        {"call management",
+         {0x05, 0x24, 0x01, 0x03, 0x01},
+         {"bmCapabilities:=0x03", "=Bit 0:  Device handles call management itself",
+          "=Bit 1:  Device can send/receive call management information over a Data Class "
+          "interface",
+          "bDataInterface:=1"}},
+        {"abstract control management",
+         {0x04, 0x24, 0x02, 0x06},
+         {"bmCapabilities:=0x06",
+          "=Bit 1:  Set_Line_Coding, Set_Control_Line_State, Get_Line_Coding and Serial_State "
+          "supported",
+          "=Bit 2:  Send_Break supported"}},
+        // Three subordinate interfaces announced by the length, the walk stops at its end.
+        {"union",
+         {0x07, 0x24, 0x06, 0x00, 0x01, 0x02, 0x03, 0x09},
+         {"bControlInterface:=0", "bSubordinateInterface(0):=1", "bSubordinateInterface(1):=2",
+          "bSubordinateInterface(2):=3"}},
+        {"country selection",
+         {0x08, 0x24, 0x07, 0x00, 0x44, 0x45, 0x55, 0x53},
+         {"iCountryCodeRelDate:=0 (none)", "wCountryCode(0):=0x4544", "wCountryCode(1):=0x5355"}},
+        {"NCM",
+         {0x06, 0x24, 0x1A, 0x00, 0x01, 0x21},
+         {"bcdNcmVersion:=01.00", "bmNetworkCapabilities:=0x21",
+          "=Bit 0:  SetEthernetPacketFilter supported",
+          "=Bit 5:  8-byte GetNtbInputSize and SetNtbInputSize supported"}},
+        {"MBIM",
+         {0x0C, 0x24, 0x1B, 0x00, 0x01, 0x00, 0x10, 0x20, 0x80, 0xDC, 0x05, 0x28},
+         {"bcdMBIMVersion:=01.00", "wMaxControlMessage:=4096", "bNumberFilters:=32",
+          "bMaxFilterSize:=128", "wMaxSegmentSize:=1500", "bmNetworkCapabilities:=0x28",
+          "=Bit 3:  GetMaxDatagramSize and SetMaxDatagramSize supported",
+          "=Bit 5:  8-byte GetNtbInputSize and SetNtbInputSize supported"}},
+        {"MBIM extended",
+         {0x08, 0x24, 0x1C, 0x00, 0x01, 0x40, 0xDC, 0x05},
+         {"bcdMBIMExtendedVersion:=01.00", "bMaxOutstandingCommandMessages:=64", "wMTU:=1500"}},
+        {"telephone ringer",
+         {0x05, 0x24, 0x04, 0x0F, 0x03},
+         {"bRingerVolSteps:=15", "bNumRingerPatterns:=3"}},
+        {"not a functional descriptor", {0x05, 0x25, 0x00, 0x10, 0x01}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusProbeDevice device = deviceInInterface(2, 6, 0);
+        FakeRequestDevice usb;
+        DecodeCommClassDescriptor::decodeBytes(view(c.bytes), device, usb);
+        EXPECT_EQ(fieldLines(device), c.lines);
+    }
+}
+
+TEST(DecodeCommClassDescriptor, EthernetNetworkingShowsTheMacAddressString) {
+    const Bytes ethernet = {0x0D, 0x24, 0x0F, 0x03, 0x03, 0x00, 0x00,
+                            0x80, 0xEA, 0x05, 0x02, 0x80, 0x01};
+    BusProbeDevice device = deviceInInterface(2, 6, 0);
+    FakeRequestDevice usb;
+    usb.answer(UsbSetup{0x80, 6, 0x0303, 0x0409, 2}, stringDescriptor(u"00E04C680A1B"));
+
+    DecodeCommClassDescriptor::decodeBytes(view(ethernet), device, usb);
+
+    EXPECT_EQ(fieldLines(device),
+              (std::vector<std::string>{"iMACAddress:=3 \"00E04C680A1B\"",
+                                        "bmEthernetStatistics:=0x80000003", "=Bit 0:  XMIT_OK",
+                                        "=Bit 1:  RCV_OK", "wMaxSegmentSize:=1514",
+                                        "wNumberMCFilters:=0x8002 (2 filters, imperfect filtering)",
+                                        "bNumberPowerFilters:=1"}));
+
+    // A device that does not give the string: its index alone.
+    BusProbeDevice silent = deviceInInterface(2, 6, 0);
+    FakeRequestDevice none;
+    DecodeCommClassDescriptor::decodeBytes(view(ethernet), silent, none);
+    EXPECT_EQ(fieldLines(silent).front(), "iMACAddress:=3 (none)");
+}
+
+TEST(DecodeMidiStreamingDescriptor, InterfaceAndEndpointDescriptors) {
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"header",
+         {0x07, 0x24, 0x01, 0x00, 0x01, 0x41, 0x00},
+         "[MIDI Streaming Class Specific Header] []\n"
+         "  [bcdMSC:] [01.00]\n"
+         "  [wTotalLength:] [65]\n"},
+        {"embedded IN jack with a name",
+         {0x06, 0x24, 0x02, 0x01, 0x01, 0x04},
+         "[MIDI Streaming Class Specific MIDI IN Jack] []\n"
+         "  [bJackType:] [1 (Embedded)]\n"
+         "  [bJackID:] [1]\n"
+         "  [iJack:] [4 \"Port 1\"]\n"},
+        {"external OUT jack fed by two sources",
+         {0x0B, 0x24, 0x03, 0x02, 0x05, 0x02, 0x01, 0x01, 0x02, 0x01, 0x00},
+         "[MIDI Streaming Class Specific MIDI OUT Jack] []\n"
+         "  [bJackType:] [2 (External)]\n"
+         "  [bJackID:] [5]\n"
+         "  [bNrInputPins:] [2]\n"
+         "  [baSourceID(0):] [1]\n"
+         "  [baSourcePin(0):] [1]\n"
+         "  [baSourceID(1):] [2]\n"
+         "  [baSourcePin(1):] [1]\n"
+         "  [iJack:] [0 (none)]\n"},
+        // Announces three sources but holds one: the pins stop at the end of the descriptor.
+        {"OUT jack cut short",
+         {0x08, 0x24, 0x03, 0x01, 0x03, 0x03, 0x01, 0x01},
+         "[MIDI Streaming Class Specific MIDI OUT Jack] []\n"
+         "  [bJackType:] [1 (Embedded)]\n"
+         "  [bJackID:] [3]\n"
+         "  [bNrInputPins:] [3]\n"
+         "  [baSourceID(0):] [1]\n"
+         "  [baSourcePin(0):] [1]\n"
+         "  [iJack:] [0 (none)]\n"},
+        {"element with clock and MTC",
+         {0x0F, 0x24, 0x04, 0x07, 0x01, 0x01, 0x01, 0x01, 0x00, 0x00, 0x02, 0x06, 0x00, 0x00, 0x00},
+         "[MIDI Streaming Class Specific Element] []\n"
+         "  [bElementID:] [7]\n"
+         "  [bNrInputPins:] [1]\n"
+         "  [baSourceID(0):] [1]\n"
+         "  [baSourcePin(0):] [1]\n"
+         "  [bNrOutputPins:] [1]\n"
+         "  [bInTerminalLink:] [0]\n"
+         "  [bOutTerminalLink:] [0]\n"
+         "  [bElCapsSize:] [2]\n"
+         "  [bmElementCaps:] [0x0006]\n"
+         "  [] [Bit 1:  MIDI CLOCK]\n"
+         "  [] [Bit 2:  MTC (MIDI Time Code)]\n"
+         "  [iElement:] [0 (none)]\n"},
+        {"bulk data endpoint with two embedded jacks",
+         {0x06, 0x25, 0x01, 0x02, 0x01, 0x03},
+         "[Class-Specific MS Bulk Data Endpoint] []\n"
+         "  [bNumEmbMIDIJack:] [2]\n"
+         "  [baAssocJackID(0):] [1]\n"
+         "  [baAssocJackID(1):] [3]\n"},
+        {"unknown interface subtype",
+         {0x04, 0x24, 0x09, 0xAB},
+         "[Unknown MIDI Streaming Interface Descriptor Subtype] []\n"
+         "  [Dump Contents (hex):] [09 AB ]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusProbeDevice device = deviceInInterface(1, 3, 0);
+        FakeRequestDevice usb;
+        usb.answer(UsbSetup{0x80, 6, 0x0304, 0x0409, 2}, stringDescriptor(u"Port 1"));
+        DecodeMidiStreamingDescriptor::decodeBytes(view(c.bytes), device, usb);
+        EXPECT_EQ(decodedText(device), c.text);
+    }
+}
+
+// Through the dispatcher: a class-specific endpoint of a MIDIStreaming interface is not an
+// audio streaming endpoint.
+TEST(DecodeMidiStreamingDescriptor, TheDispatcherRoutesMidiStreamingInterfacesHere) {
+    BusProbeDevice device = deviceInInterface(1, 3, 0);
+    FakeRequestDevice usb;
+    DescriptorDecoder::decodeBytes(view({0x05, 0x25, 0x01, 0x01, 0x01}), device, usb, 2, false,
+                                   true, true);
+    EXPECT_EQ(decodedText(device), "[Class-Specific MS Bulk Data Endpoint] []\n"
+                                   "  [bNumEmbMIDIJack:] [1]\n"
+                                   "  [baAssocJackID(0):] [1]\n");
 }
 
 TEST(DecodeAudioInterfaceDescriptor, InterfaceProtocolPicksTheAudioVersion) {

@@ -1,6 +1,6 @@
 // Whole devices through the real program: moorline-probe --replay over the recorded class
-// devices must print the reviewed dump beside the fixture. After an intended change, rewrite
-// the dump with the command in the failure message and review its diff.
+// devices and real devices must print the reviewed dump beside the fixture. After an intended
+// change, rewrite the dump with the command in the failure message and review its diff.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,13 +34,16 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(DecoderGolden, ClassDevicesPrintTheReviewedDump) {
-    const std::string dir = std::string(MOORLINE_SOURCE_DIR) + "/tests/fixtures/usb/classes/";
-    int status = -1;
-    std::string dump = runProbe(dir + "classes.json", &status);
-    ASSERT_EQ(status, 0);
-    EXPECT_EQ(dump, readFile(dir + "classes.txt"))
-        << "to rewrite: build/bin/moorline-probe --replay " << dir << "classes.json > " << dir
-        << "classes.txt";
+    // The class devices assembled from field values.
+    for (const char* name : {"classes/classes"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(MOORLINE_SOURCE_DIR) + "/tests/fixtures/usb/" + name;
+        int status = -1;
+        std::string dump = runProbe(base + ".json", &status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(dump, readFile(base + ".txt")) << "to rewrite: build/bin/moorline-probe --replay "
+                                                 << base << ".json > " << base << ".txt";
+    }
 }
 
 } // namespace

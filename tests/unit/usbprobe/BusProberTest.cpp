@@ -43,6 +43,48 @@ std::vector<std::string> topLevelNames(const BusProbeDevice& device) {
     return names;
 }
 
+// USB 2.0 devices with Link Power Management report bcdUSB 2.01 or later and carry a BOS
+// with their USB 2.0 extension: it is shown at any speed from 2.01 on, and not asked before.
+TEST(BusProber, BosOfEveryDeviceFromUsb201) {
+    const std::vector<std::uint8_t> bos = {0x05, 0x0F, 0x0C, 0x00, 0x01, 0x07,
+                                           0x10, 0x02, 0x06, 0x00, 0x00, 0x00};
+    struct Case {
+        std::uint16_t usbRelease;
+        std::uint8_t speed;
+        bool shown;
+    } cases[] = {
+        {0x0200, kUSBDeviceSpeedHigh, false},
+        {0x0201, kUSBDeviceSpeedHigh, true},
+        {0x0210, kUSBDeviceSpeedFull, true},
+        {0x0110, kUSBDeviceSpeedFull, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.usbRelease);
+        RecordedDevice device =
+            test::deviceAnswering({{0x0100,
+                                    {0x12, 0x01, static_cast<std::uint8_t>(c.usbRelease & 0xFF),
+                                     static_cast<std::uint8_t>(c.usbRelease >> 8), 0, 0, 0, 64,
+                                     0x09, 0x12, 0x01, 0x00, 0x00, 0x01, 0, 0, 0, 0}},
+                                   {0x0F00, bos}});
+        device.locationID.value = 0x01100000;
+        device.speed.value = c.speed;
+        device.portInfo.value = kUSBPortConnected | kUSBPortEnabled;
+        Probe probe(RecordedBus{RecordedBus::kVersion, {device}});
+        probe.prober->refreshData(true);
+        const OutlineViewNode* section =
+            findChild(probe.at(0x01100000).rootNode(), "BOS Descriptor");
+        ASSERT_EQ(section != nullptr, c.shown);
+        if (!section)
+            continue;
+        const OutlineViewNode* extension = findChild(*section, "Number of Capability Descriptors:");
+        ASSERT_NE(extension, nullptr);
+        ASSERT_EQ(extension->childrenCount(), 1u);
+        EXPECT_EQ(test::childLines(*extension->childAtIndex(0)),
+                  (std::vector<std::string>{"bmAttributes:=0x00000006",
+                                            "=Bit 1:  Link Power Management supported"}));
+    }
+}
+
 TEST(BusProber, SampleDockTreesCarryTheKeysOthersRead) {
     Probe probe(loadBus("resources/buses/sample-dock.json"));
     probe.prober->refreshData(true);
@@ -89,13 +131,13 @@ TEST(BusProber, SampleDockTreesCarryTheKeysOthersRead) {
               "Interface Class:   10   (Communications-Data)\n");
     EXPECT_NE(findChild(nic.rootNode(), "Configuration Descriptor"), nullptr);
 
-    // The USB 2.0 companion at high speed: hub descriptor, qualifier and the other-speed
-    // configuration the qualifier announces.
+    // The USB 2.0 companion at high speed: its BOS (it reports 2.10), hub descriptor,
+    // qualifier and the other-speed configuration the qualifier announces.
     const BusProbeDevice& companion = probe.at(0x01400000);
     EXPECT_EQ(topLevelNames(companion),
               (std::vector<std::string>{
                   "Port Information:", "Number Of Endpoints (includes EP0):", "Device Descriptor",
-                  "Configuration Descriptor (current config)", "Hub Descriptor",
+                  "BOS Descriptor", "Configuration Descriptor (current config)", "Hub Descriptor",
                   "Device Qualifier Descriptor", "Other Speed Configuration Descriptor"}));
     EXPECT_EQ(companion.descriptionForName("Device Protocol:"),
               "Device Protocol:   2   (High Speed Multiple Transaction Translators)\n");

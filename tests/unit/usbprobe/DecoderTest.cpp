@@ -173,7 +173,66 @@ TEST(DecodeEndpointDescriptor, FormsBySpeedAndType) {
     }
 }
 
-TEST(DecodeEndpointDescriptor, CompanionForUsb3AndLaterByTransferType) {
+// Audio 1.0 and MIDI 1.0 endpoints carry bRefresh and bSynchAddress after bInterval; they
+// follow the polling interval in every form, and only where the audio class defines them.
+TEST(DecodeEndpointDescriptor, NineByteAudioEndpointsShowRefreshAndSynchAddress) {
+    struct Case {
+        const char* what;
+        std::uint8_t interfaceClass;
+        std::uint8_t speed;
+        std::vector<std::uint8_t> bytes;
+        std::vector<std::string> tail; // the last nodes below the endpoint
+    } cases[] = {
+        {"full-speed asynchronous data endpoint with its feedback endpoint",
+         1,
+         kUSBDeviceSpeedFull,
+         {9, 5, 0x01, 0x05, 0xC0, 0x00, 1, 0, 0x81},
+         {"Polling Interval:=1 ms", "bRefresh:=0", "bSynchAddress:=0x81"}},
+        {"full-speed feedback endpoint",
+         1,
+         kUSBDeviceSpeedFull,
+         {9, 5, 0x81, 0x11, 0x03, 0x00, 1, 5, 0x00},
+         {"Polling Interval:=1 ms", "bRefresh:=5", "bSynchAddress:=0x00"}},
+        {"high-speed isochronous",
+         1,
+         kUSBDeviceSpeedHigh,
+         {9, 5, 0x84, 0x05, 0x44, 0x00, 4, 0, 0},
+         {"Polling Interval:=4 (8 microframes (1 msecs) )", "bRefresh:=0", "bSynchAddress:=0x00"}},
+        {"MIDI bulk endpoint at full speed",
+         1,
+         kUSBDeviceSpeedFull,
+         {9, 5, 0x01, 0x02, 0x40, 0x00, 0, 0, 0},
+         {"Polling Interval:=0 ms", "bRefresh:=0", "bSynchAddress:=0x00"}},
+        {"the same bytes outside an audio interface",
+         0xFF,
+         kUSBDeviceSpeedFull,
+         {9, 5, 0x01, 0x05, 0xC0, 0x00, 1, 0, 0x81},
+         {"Max Packet Size:=192", "Polling Interval:=1 ms"}},
+        {"a 7-byte endpoint of an audio interface",
+         1,
+         kUSBDeviceSpeedFull,
+         {7, 5, 0x01, 0x05, 0xC0, 0x00, 1},
+         {"Max Packet Size:=192", "Polling Interval:=1 ms"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusProbeDevice device;
+        device.setUsbRelease(0x0200);
+        device.setSpeed(c.speed);
+        device.setLastInterfaceClassInfo(BusProbeClass::withClass(c.interfaceClass, 2, 0));
+        device.addProperty("Configuration", "", 0);
+        device.addProperty("Interface", "", 1);
+        DecodeEndpointDescriptor::decodeBytes(view(c.bytes), device, false);
+        std::vector<std::string> lines =
+            childLines(device.rootNode().children()[0].children()[0].children().at(0));
+        ASSERT_GE(lines.size(), c.tail.size());
+        EXPECT_EQ(
+            std::vector<std::string>(lines.end() - static_cast<long>(c.tail.size()), lines.end()),
+            c.tail);
+    }
+}
+
+TEST(DecodeEndpointDescriptor, CompanionByTransferTypeWhateverTheRelease) {
     struct Case {
         std::uint16_t usbRelease;
         std::uint8_t type;
@@ -201,6 +260,12 @@ TEST(DecodeEndpointDescriptor, CompanionForUsb3AndLaterByTransferType) {
          {"bMaxBurst:=0", "bmAttributes:=0 (Mult: 0,  max number of packets: 1)",
           "wBytesPerInterval:=2"}},
         {0x0320, 2, {6, 0x30, 15, 5, 0, 0}, {"bMaxBurst:=15", "bmAttributes:=5 (32 MaxStreams)"}},
+        // A device reporting 2.10 that describes SuperSpeed endpoints all the same.
+        {0x0210,
+         3,
+         {6, 0x30, 0, 0, 2, 0},
+         {"bMaxBurst:=0", "bmAttributes:=0 (Mult: 0,  max number of packets: 1)",
+          "wBytesPerInterval:=2"}},
     };
     for (const auto& c : cases) {
         BusProbeDevice device;
@@ -213,10 +278,6 @@ TEST(DecodeEndpointDescriptor, CompanionForUsb3AndLaterByTransferType) {
         EXPECT_EQ(companion.name(), "SuperSpeed Endpoint Companion");
         EXPECT_EQ(childLines(companion), c.lines);
     }
-    BusProbeDevice device;
-    device.setUsbRelease(0x0210);
-    DecodeEndpointDescriptor::decodeBytesCompanion(view({6, 0x30, 0, 0, 0, 0}), device, 2);
-    EXPECT_EQ(device.rootNode().childrenCount(), 0u);
 }
 
 TEST(DecodeHubDescriptor, Usb2AndSuperSpeedForms) {
