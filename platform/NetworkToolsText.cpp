@@ -9,7 +9,13 @@ std::string NetworkToolsText::hardwarePorts(const std::vector<HardwarePort>& por
     for (const auto& port : ports) {
         text += "Hardware Port: " + printableName(port.portName) + "\n";
         text += "Device: " + port.device + "\n";
-        text += "Ethernet Address: " + port.ethernetAddress + "\n\n";
+        text += "Ethernet Address: " + port.ethernetAddress + "\n";
+        if (port.usbLocation != 0) {
+            char line[40];
+            std::snprintf(line, sizeof line, "USB Location: 0x%08x\n", port.usbLocation);
+            text += line;
+        }
+        text += "\n";
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,9 +13,10 @@ namespace moorline {
 class NetworkToolsText {
 public:
     struct HardwarePort {
-        std::string portName;        // "Wi-Fi", "USB 10/100/1000 LAN", ...
-        std::string device;          // en0, en7, ...
-        std::string ethernetAddress; // aa:bb:cc:dd:ee:ff
+        std::string portName;          // "Wi-Fi", "USB 10/100/1000 LAN", ...
+        std::string device;            // en0, en7, ...
+        std::string ethernetAddress;   // aa:bb:cc:dd:ee:ff
+        std::uint32_t usbLocation = 0; // the adapter's USB location ID; 0: not on USB
         bool operator==(const HardwarePort&) const = default;
     };
 
@@ -27,7 +29,9 @@ public:
         bool operator==(const LinkStatus&) const = default;
     };
 
-    // One block per port, each ending with an empty line.
+    // One block per port, each ending with an empty line. A USB-attached port has one more
+    // line, "USB Location: 0x..." (its device's location ID), that tells the dock's own adapter
+    // from others.
     static std::string hardwarePorts(const std::vector<HardwarePort>& ports);
 
     // "<device>: flags=<...> mtu N", "\tether <address>", "\tstatus: active|inactive"; the status

@@ -13,7 +13,8 @@ add_library(moorline_network_linux STATIC
     ${CMAKE_CURRENT_LIST_DIR}/linux/NetworkManagerLinks.cpp
     ${CMAKE_CURRENT_LIST_DIR}/linux/NetworkManagerRecord.cpp)
 target_link_libraries(moorline_network_linux PUBLIC moorline_network_port moorline_dbus
-                      PkgConfig::NLROUTE PRIVATE PkgConfig::SDBUSCPP moorline_warnings)
+                      PkgConfig::NLROUTE PRIVATE PkgConfig::SDBUSCPP moorline_usb_sysfs
+                      moorline_warnings)
 
 add_library(moorline_network_fake STATIC ${CMAKE_CURRENT_LIST_DIR}/fake/FakeNetworkTools.cpp)
 target_link_libraries(moorline_network_fake PUBLIC moorline_network_port PRIVATE moorline_warnings)

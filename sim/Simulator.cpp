@@ -135,7 +135,7 @@ int Simulator::run(const Scenario& scenario) {
     MLPaths& paths = MLPaths::sharedInstance();
     const auto models = options_.models   ? options_.models
                         : scenario.models ? resolved(*scenario.models, options_.scenarioDirectory)
-                                          : MLVarnholtDockManager::sampleDatabaseDirectory();
+                                          : resourceFile("sample-models");
     if (!models || !MonitorAssembly::installSampleModels(paths, *models)) {
         err_ << "moorline-sim: no dock model database could be installed from "
              << models.value_or("(unknown)") << "\n";
@@ -397,7 +397,7 @@ int Simulator::run(const Scenario& scenario) {
             const auto source = textField(f, "models");
             const auto directory =
                 source ? std::optional(resolved(*source, options_.scenarioDirectory))
-                       : MLVarnholtDockManager::sampleDatabaseDirectory();
+                       : resourceFile("sample-models");
             const bool installed =
                 directory && MLVarnholtDockManager::installDatabase(
                                  *directory, MLVarnholtDockManager::locatorForPaths(paths)());

@@ -5,9 +5,10 @@
 #include "common/MLPaths.h"
 #include "common/PropertyList.h"
 #include "common/RVLog.h"
+#include "common/TextNumbers.h"
+#include "monitor/dock/GenericDevices.h"
 #include "monitor/dock/MLModelIndex.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
-#include "common/TextNumbers.h"
 
 #include <algorithm>
 #include <climits>
@@ -182,7 +183,14 @@ void MLVarnholtDockManager::loadIndex(const std::string& infoPath, const std::st
             report(where + reason);
             continue;
         }
-        for (const auto& entry : *entries) {
+        for (size_t variant = 0; variant < entries->size(); ++variant) {
+            const auto& entry = (*entries)[variant];
+            // Loaded all the same: the line tells the author why the model misleads.
+            if (GenericDevices::holdsOnlyGenericDevices(entry))
+                report(where + "variant " + std::to_string(variant + 1) +
+                       " holds only generic chips (" + GenericDevices::devicesText(entry) +
+                       "), which ordinary hubs and dongles carry too: it may name a dock "
+                       "where there is none");
             records += entry.records.size();
             if (records > kMaxRecordsTotal) {
                 report(where + "the database holds more than " + std::to_string(kMaxRecordsTotal) +

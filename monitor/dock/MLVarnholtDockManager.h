@@ -85,8 +85,8 @@ public:
     // The sample database into the model directory of MLPaths::sharedInstance(); the monitor
     // calls it at start, before the first recognition.
     static bool installSampleDatabaseIfMissing(const std::string& sourceDirectory);
-    // Where the suite's sample database is: models/ in the suite's resource directory. None
-    // when that is unknown.
+    // Where the database shipped with the suite (the models of real docks) is: models/ in the
+    // suite's resource directory. None when that is unknown.
     static std::optional<std::string> sampleDatabaseDirectory();
 
 private:

@@ -6,6 +6,7 @@
 #include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "common/RVLog.h"
+#include "common/TextNumbers.h"
 #include "platform/NetworkTools.h"
 
 #include <algorithm>
@@ -81,12 +82,16 @@ MLInterfaceController::~MLInterfaceController() {
 }
 
 MLInterfaceController::PortKind MLInterfaceController::classify(const std::string& portName,
-                                                                std::int64_t index) {
+                                                                std::int64_t index, bool inDock) {
     if (index == 0 && contains(portName, "Ethernet")) {
         return PortKind::Ignored; // the machine's own Ethernet port
     }
     if (index <= 1 && contains(portName, "Wi-Fi")) {
         return PortKind::WiFi;
+    }
+    // The recognised dock's own adapter, whatever its maker named it.
+    if (inDock) {
+        return PortKind::Dock;
     }
     for (const char* dockPort :
          {"Varnholt", "CYUSB3610", "Ethernet", "USB 10/100/1000 LAN", "USB-C Twin-View Dock"}) {
@@ -97,16 +102,31 @@ MLInterfaceController::PortKind MLInterfaceController::classify(const std::strin
     return PortKind::Ignored;
 }
 
+std::optional<std::uint32_t>
+MLInterfaceController::usbLocationOf(const std::string& interfaceName) const {
+    const auto it = usbLocations_.find(interfaceName);
+    return it == usbLocations_.end() ? std::nullopt : std::optional(it->second);
+}
+
 void MLInterfaceController::refreshing(const Notification&) {
     ++refreshes_;
     const std::string listing = tools_.listAllHardwarePorts().value_or("");
 
     InterfaceList seen;
+    usbLocations_.clear();
     for (const auto& block : split(listing, "\n\n")) {
         const auto fields = fieldsOf(block);
         auto interface = interfaceFrom(fields);
         const auto port = fields.find("Hardware Port");
-        switch (classify(port == fields.end() ? "" : port->second, interface->enIndex())) {
+        const auto usb = fields.find("USB Location");
+        const std::uint32_t location = usb == fields.end() ? 0 : hexAfterPrefix(usb->second);
+        const bool inDock = location != 0 && std::find(dockDevices_.begin(), dockDevices_.end(),
+                                                       location) != dockDevices_.end();
+        const auto kind =
+            classify(port == fields.end() ? "" : port->second, interface->enIndex(), inDock);
+        if (kind == PortKind::Dock && location != 0)
+            usbLocations_[interface->interfaceName()] = location;
+        switch (kind) {
         case PortKind::WiFi:
             if (!wifiInterface_) {
                 wifiInterface_ = interface;

@@ -68,8 +68,16 @@ public:
     // brought up is not forced up again: taking it down is the user's choice then.
     void keepApplied();
 
-    // Dock interfaces in the order they first appeared; the first is the session's.
+    // Dock interfaces in the order they first appeared.
     const InterfaceList& interfaces() const { return interfaces_; }
+    // The USB location ID of a listed dock interface's adapter, when the listing gives one.
+    std::optional<std::uint32_t> usbLocationOf(const std::string& interfaceName) const;
+    // The USB locations of the recognised dock's devices (empty: no dock). From the next
+    // refresh on, a USB-attached port at one of them is a dock interface whatever its name: a
+    // dock's own adapter may be named after the dock ("Surface Dock GigE").
+    void setDockDevices(std::vector<std::uint32_t> locations) {
+        dockDevices_ = std::move(locations);
+    }
     void setInterfaces(InterfaceList interfaces) { interfaces_ = std::move(interfaces); }
     const std::shared_ptr<Interface>& wifiInterface() const { return wifiInterface_; }
     void setWifiInterface(std::shared_ptr<Interface> wifi) { wifiInterface_ = std::move(wifi); }
@@ -78,7 +86,7 @@ public:
 
 private:
     enum class PortKind { Ignored, WiFi, Dock };
-    static PortKind classify(const std::string& portName, std::int64_t index);
+    static PortKind classify(const std::string& portName, std::int64_t index, bool inDock);
     void track(const std::shared_ptr<Interface>& listed);
     bool updateCounter(const std::string& name);
     void linksMayHaveChanged() override { keepApplied(); }
@@ -94,7 +102,9 @@ private:
     std::shared_ptr<Interface> wifiInterface_;
     std::optional<Json> lastState_;
     bool lastStateHolds_ = false;
-    std::map<std::string, std::uint64_t> identities_; // dock interface -> device, last refresh
+    std::map<std::string, std::uint64_t> identities_;   // dock interface -> device, last refresh
+    std::map<std::string, std::uint32_t> usbLocations_; // dock interface -> its USB location
+    std::vector<std::uint32_t> dockDevices_;
     bool reportedNoWifi_ = false;
     // Per entry of the configuration applied last: the refreshes at which it was repaired
     // lately, and whether it is left alone until the configuration changes.

@@ -134,6 +134,14 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
 
     const auto recognised = MLVarnholtDockManager::dockContainsInDevices(records, env_.dockManager);
     lastRecognised_ = recognised;
+    // The dock's own adapter is listed from the next refresh on, whatever its port name.
+    std::vector<std::uint32_t> dockDevices;
+    if (const auto& dock = recognised && dockStation_ ? dockStation_ : recognised)
+        for (const auto& device : dock->devices())
+            dockDevices.push_back(device->location());
+    const bool dockIsNew = dockDevices != dockDevices_;
+    dockDevices_ = dockDevices;
+    interfaceController_->setDockDevices(std::move(dockDevices));
 
     MLBusDeviceList others;
     if (recognised) {
@@ -146,7 +154,7 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
     std::vector<MLLogItem> newRecords;
 
     if (recognised && !dockStation_ && !recognised->devices().empty()) {
-        startSession(recognised);
+        startSession(recognised, dockIsNew);
         logUniqueDockName();
     } else if (!recognised && dockStation_) {
         endSession();
@@ -179,10 +187,16 @@ void BusProbeController::busProberInformationDidChange(BusProber&) {
     env_.usbDetector.setDockSession(dockStation_ != nullptr);
 }
 
-void BusProbeController::startSession(const std::shared_ptr<MLVarnholtDockStation>& station) {
-    const auto dockInterface = firstDockInterface();
+void BusProbeController::startSession(const std::shared_ptr<MLVarnholtDockStation>& station,
+                                      bool dockIsNew) {
+    const auto dockInterface = dockInterfaceOf(station.get());
     if (!dockInterface)
         return; // the adapter may still be coming up: tried again at the next refresh
+    // An adapter known to be outside the dock (a dongle of the user's) waits one refresh: the
+    // dock's own is listed from then on, whatever its name.
+    if (dockIsNew && !isInside(*dockInterface, *station) &&
+        interfaceController_->usbLocationOf(dockInterface->interfaceName()))
+        return;
     env_.settings.setBool(true, kUserDefaultsKeyIsDockExists);
     env_.settings.synchronize();
     postMenuOptionChange();
@@ -299,8 +313,22 @@ void BusProbeController::receiveWakeNote(const Notification& notification) {
     updateConfigFile();
 }
 
-std::shared_ptr<Interface> BusProbeController::firstDockInterface() const {
+bool BusProbeController::isInside(const Interface& interface,
+                                  const MLVarnholtDockStation& station) const {
+    const auto location = interfaceController_->usbLocationOf(interface.interfaceName());
+    return location &&
+           std::any_of(station.devices().begin(), station.devices().end(),
+                       [&](const auto& device) { return device->location() == *location; });
+}
+
+std::shared_ptr<Interface>
+BusProbeController::dockInterfaceOf(const MLVarnholtDockStation* station) const {
     const auto& interfaces = interfaceController_->interfaces();
+    if (station) {
+        for (const auto& interface : interfaces)
+            if (isInside(*interface, *station))
+                return interface;
+    }
     return interfaces.empty() ? nullptr : interfaces.front();
 }
 

@@ -94,10 +94,18 @@ public:
     bool finishedCloned() const { return finishedCloned_; }
 
 private:
-    std::shared_ptr<Interface> firstDockInterface() const;
+    // The dock interface of a station (the session's, without one): the first whose adapter is
+    // one of the station's own devices, else the first one listed.
+    std::shared_ptr<Interface> dockInterfaceOf(const MLVarnholtDockStation* station) const;
+    std::shared_ptr<Interface> firstDockInterface() const {
+        return dockInterfaceOf(dockStation_.get());
+    }
+    bool isInside(const Interface& interface, const MLVarnholtDockStation& station) const;
     bool sessionHasDevices() const;
     std::string timeStamp() const;
-    void startSession(const std::shared_ptr<MLVarnholtDockStation>& station);
+    // dockIsNew: the interface controller's refresh of this tick did not know the station's
+    // devices yet, so the dock's own adapter may still be missing from its list.
+    void startSession(const std::shared_ptr<MLVarnholtDockStation>& station, bool dockIsNew);
     void endSession();
     void recoverFromUncleanEnd();
     void followRecreatedAdapter();
@@ -115,6 +123,7 @@ private:
     std::unique_ptr<BusProber> busProber_;
     std::shared_ptr<MLVarnholtDockStation> dockStation_;
     std::shared_ptr<MLVarnholtDockStation> lastRecognised_;
+    std::vector<std::uint32_t> dockDevices_; // told to the interface controller last
     bool finishedUpdateConfigFile_ = false;
     bool finishedCloned_ = false;
 

@@ -96,7 +96,7 @@ std::optional<std::string> FakeNetworkTools::listAllHardwarePorts() {
     if (!scripted_) {
         std::vector<NetworkToolsText::HardwarePort> ports;
         for (const auto& link : links_) {
-            ports.push_back({link.portName, link.device, link.hardwareAddress});
+            ports.push_back({link.portName, link.device, link.hardwareAddress, link.usbLocation});
         }
         text = NetworkToolsText::hardwarePorts(ports);
     }

@@ -25,6 +25,7 @@ public:
         std::string address; // what it carries now; empty: the hardware address
         bool up = true;
         bool carrier = false;
+        std::uint32_t usbLocation = 0; // the adapter's place on the USB bus; 0: not on USB
     };
 
     // Adds the interface, replacing (re-creating) one of the same name.

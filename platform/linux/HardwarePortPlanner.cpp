@@ -164,7 +164,9 @@ HardwarePortPlanner::Plan HardwarePortPlanner::plan(const std::vector<LinkFacts>
             isBsdName(link->kernelName) ? link->kernelName : plan.aliases.at(keys[link]);
         const std::string& address =
             link->hardwareAddress.empty() ? link->address : link->hardwareAddress;
-        plan.ports.push_back({{portNameOf(*link, overrides), device, address}, link->kernelName});
+        plan.ports.push_back(
+            {{portNameOf(*link, overrides), device, address, link->device.usbLocation},
+             link->kernelName});
     }
     std::stable_sort(plan.ports.begin(), plan.ports.end(), [](const Port& a, const Port& b) {
         return indexOf(a.port.device) < indexOf(b.port.device);

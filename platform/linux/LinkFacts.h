@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace moorline {
@@ -9,7 +10,8 @@ struct DeviceFacts {
     bool hasDevice = false; // backed by hardware (not a virtual link)
     bool wireless = false;
     bool usb = false;
-    std::string usbProduct; // the USB device's product string, as the device gave it
+    std::string usbProduct;        // the USB device's product string, as the device gave it
+    std::uint32_t usbLocation = 0; // the USB device's location ID (bus, then one nibble a tier)
     bool operator==(const DeviceFacts&) const = default;
 };
 

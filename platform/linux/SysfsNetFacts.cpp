@@ -1,9 +1,13 @@
 #include "platform/linux/SysfsNetFacts.h"
 
 #include "platform/NetworkToolsText.h"
+#include "platform/linux/UsbSysfsDecoding.h"
 
+#include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 namespace moorline {
 
@@ -28,6 +32,29 @@ std::string firstLine(const fs::path& file) {
     return NetworkToolsText::printableName(line.substr(0, line.find('\n')));
 }
 
+// The location ID of a USB device from its bus number and port path ("busnum" 2, "devpath"
+// "1.4"); 0 when either is missing or out of range.
+std::uint32_t locationOf(const fs::path& dir) {
+    const std::string bus = firstLine(dir / "busnum");
+    const std::string path = firstLine(dir / "devpath");
+    unsigned number = 0;
+    const auto [end, error] = std::from_chars(bus.data(), bus.data() + bus.size(), number);
+    if (error != std::errc() || end != bus.data() + bus.size() || number == 0 || number > 255)
+        return 0;
+    std::vector<std::uint8_t> ports;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t dot = std::min(path.find('.', start), path.size());
+        unsigned port = 0;
+        const auto [last, bad] = std::from_chars(path.data() + start, path.data() + dot, port);
+        if (bad != std::errc() || last != path.data() + dot || port == 0 || port > 15 ||
+            ports.size() == 6)
+            return 0;
+        ports.push_back(static_cast<std::uint8_t>(port));
+        start = dot + 1;
+    }
+    return usbLocationID(static_cast<std::uint8_t>(number), ports);
+}
+
 } // namespace
 
 DeviceFacts SysfsNetFacts::facts(const std::string& kernelName) const {
@@ -49,6 +76,7 @@ DeviceFacts SysfsNetFacts::facts(const std::string& kernelName) const {
         if (isUsbDevice(dir)) {
             facts.usb = true;
             facts.usbProduct = firstLine(dir / "product");
+            facts.usbLocation = locationOf(dir);
             break;
         }
         dir = dir.parent_path();

@@ -2,6 +2,7 @@
 
 #include "common/MLPaths.h"
 #include "common/PropertyList.h"
+#include "monitor/dock/GenericDevices.h"
 #include "monitor/dock/MLModelExporter.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
@@ -76,6 +77,15 @@ int RecognizeCommand::run(const std::vector<BusProbeDevice>& probed, std::ostrea
             err << "moorline-probe: " << error << '\n';
             return 1;
         }
+        // Written all the same: the author may add the dock's own device by hand.
+        for (const auto& entry :
+             MLVarnholtDockManager::reconstructHardwareList(*model).value_or(MLHardwareList{}))
+            if (GenericDevices::holdsOnlyGenericDevices(entry))
+                err << "moorline-probe: warning: the model holds only generic chips ("
+                    << GenericDevices::devicesText(entry)
+                    << "), which ordinary hubs and dongles carry too: it would name a dock "
+                       "where there is none. Export a device that only this dock carries (its "
+                       "maker's vendor ID), or add one to the model\n";
         out << *xml;
         return 0;
     }

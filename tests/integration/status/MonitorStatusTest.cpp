@@ -5,6 +5,7 @@
 #include "common/Version.h"
 #include "tests/integration/status/StatusProgramFixture.h"
 
+#include <fstream>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -223,7 +224,10 @@ TEST_F(MonitorStatusOnTheBus, TheMonitorProgramShowsItsStatus) {
     EXPECT_EQ(status["installRoot"], root.path());
     EXPECT_EQ(status["appLaunched"], false);
     EXPECT_EQ(status["noDockReason"], "gate-off");
-    EXPECT_EQ(status["modelDatabase"]["date"], "2024.06.01") << "the sample database";
+    // The database shipped with the suite, installed at start.
+    std::string shippedDate;
+    std::getline(std::ifstream(MOORLINE_SOURCE_DIR "/resources/docks/info.txt"), shippedDate);
+    EXPECT_EQ(status["modelDatabase"]["date"], shippedDate);
     EXPECT_EQ(status["upload"]["state"], "off");
     monitor->terminate();
     std::string output, error;
@@ -231,11 +235,12 @@ TEST_F(MonitorStatusOnTheBus, TheMonitorProgramShowsItsStatus) {
     EXPECT_EQ(monitor->wait(), 0) << contentOf(journal);
     const std::string lines = contentOf(journal);
     EXPECT_EQ(lines.rfind("<6>Moorline monitor " + std::string(suiteVersion()) +
-                              " started: install root " + root.path() +
-                              ", model database 2024.06.01 (4 models), "
-                              "kUserDefaultsKeyIsAppLaunched false",
+                              " started: install root " + root.path() + ", model database " +
+                              shippedDate + " (",
                           0),
               0u)
+        << lines;
+    EXPECT_NE(lines.find(" models), kUserDefaultsKeyIsAppLaunched false"), std::string::npos)
         << lines;
     EXPECT_NE(lines.find("\n<6>Terminating: "), std::string::npos) << lines;
 

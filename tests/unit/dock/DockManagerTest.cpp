@@ -431,6 +431,46 @@ TEST_F(ModelDirectoryTest, IndexSlipsAreReportedOneLineEach) {
     }
 }
 
+// Generic chips (a VIA hub, a Realtek Ethernet adapter, an Intel Thunderbolt hub) are in
+// ordinary hubs of every make: a variant of nothing else is reported, though still loaded. The
+// first node of a Thunderbolt variant, the controller, does not count.
+TEST_F(ModelDirectoryTest, VariantsOfGenericChipsAloneAreReported) {
+    const Json hub = node("0x2109", "0x0817", {node("0x0bda", "0x8153", nullptr, "4")});
+    const Json lenovoHub = node("0x17ef", "0x30b6", {node("0x0bda", "0x8153", nullptr, "3")});
+    writeXml("Hub", model("Hub", Json::array({Json::array({hub, node("0x06c4", "0xc412")}),
+                                              Json::array({hub})})));
+    writeXml(
+        "Keyboard",
+        model("Keyboard",
+              Json::array({Json::array({node("0x05e3", "0x0608", {node("0x17ef", "0x609b")})})})));
+    writeXml(
+        "Thunderbolt",
+        model("Thunderbolt",
+              Json::array({Json::array({node("0x8087", "0x0b40", {lenovoHub})}),
+                           Json::array({node("0x17ef", "0x0000", {node("0x8087", "0x0b40")})})}),
+              true));
+    write("info.txt", "2024.06.01\nHub\nKeyboard\nThunderbolt\n");
+    std::vector<std::string> reports;
+    const MLVarnholtDockManager manager(
+        MLVarnholtDockManager::locatorForDirectory(dir_.string()),
+        [&reports](const std::string& line) { reports.push_back(line); });
+    EXPECT_EQ(modelNames(manager),
+              (std::vector<std::string>{"Hub", "Hub", "Keyboard", "Thunderbolt", "Thunderbolt"}));
+    const std::string prefix = "Model index " + (dir_ / "info.txt").string() + ": ";
+    const std::string generic = " holds only generic chips (";
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{
+                  prefix + "line 2 \"Hub\": variant 2" + generic +
+                      "2109:0817, 0bda:8153), which ordinary hubs and dongles carry too: it "
+                      "may name a dock where there is none",
+                  prefix + "line 3 \"Keyboard\": variant 1" + generic +
+                      "05e3:0608, 17ef:609b), which ordinary hubs and dongles carry too: it "
+                      "may name a dock where there is none",
+                  prefix + "line 4 \"Thunderbolt\": variant 2" + generic +
+                      "8087:0b40), which ordinary hubs and dongles carry too: it may name a "
+                      "dock where there is none"}));
+}
+
 TEST_F(ModelDirectoryTest, ReloadReplacesTheListAsAWhole) {
     write("info.txt", "2024.05.01\n");
     MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(dir_.string()));
@@ -467,16 +507,31 @@ TEST_F(ModelDirectoryTest, SampleDatabaseIsInstalledOnlyWhereNoneExists) {
     EXPECT_TRUE(manager.VarnholtHardwareList()->empty()); // the newer database stays
 }
 
-TEST(MLVarnholtDockManager, TheBuiltSampleDatabaseLiesBesideTheExecutables) {
+TEST(MLVarnholtDockManager, TheBuiltDatabaseOfRealDocksLiesBesideTheExecutables) {
     const auto directory = MLVarnholtDockManager::sampleDatabaseDirectory();
     ASSERT_TRUE(directory.has_value());
-    MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(*directory));
-    std::vector<std::pair<std::string, bool>> entries;
+    std::vector<std::string> reports;
+    MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(*directory),
+                                  [&reports](const std::string& line) { reports.push_back(line); });
+    EXPECT_EQ(reports, std::vector<std::string>{});
+    std::vector<std::pair<std::string, bool>> models;
     for (const auto& entry : *manager.VarnholtHardwareList())
-        entries.emplace_back(entry.modelName, entry.isThunderbolt);
-    EXPECT_EQ(entries,
-              (std::vector<std::pair<std::string, bool>>{
-                  {"HV2200", false}, {"HV3100A", false}, {"HV3100A", false}, {"HT4000", true}}));
+        if (models.empty() || models.back().first != entry.modelName)
+            models.emplace_back(entry.modelName, entry.isThunderbolt);
+    EXPECT_EQ(models, (std::vector<std::pair<std::string, bool>>{
+                          {"Dell WD19 family", false},
+                          {"ThinkPad USB-C Dock Gen 2", false},
+                          {"ThinkPad Universal USB-C Dock", false},
+                          {"ThinkPad Thunderbolt 3 Dock Gen 2", true},
+                          {"ThinkPad Thunderbolt 3 Dock", true},
+                          {"ThinkPad Universal Thunderbolt 4 Dock", true},
+                          {"ThinkPad USB-C Dock", false},
+                          {"ThinkPad USB 3.0 Ultra Dock", false},
+                          {"HP USB-C Dock G5", false},
+                          {"Surface Dock", false},
+                          {"Surface Dock 2", false},
+                          {"Dell DA300", false},
+                      }));
 }
 
 } // namespace

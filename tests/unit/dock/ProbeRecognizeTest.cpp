@@ -14,6 +14,8 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <set>
+#include <sstream>
 
 namespace moorline {
 namespace {
@@ -58,6 +60,44 @@ std::vector<std::string> portsOfNodes(const Json& model) {
     return roots;
 }
 
+// What --recognize printed: the model ("" for none) and the locations of the matched devices.
+struct Recognised {
+    std::string model;
+    std::set<std::string> locations;
+};
+
+Recognised recognisedIn(const std::string& output) {
+    Recognised recognised;
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Model: ", 0) == 0)
+            recognised.model = line.substr(7);
+        else if (line.rfind("0x", 0) == 0)
+            recognised.locations.insert(line.substr(0, line.find(' ')));
+    }
+    return recognised;
+}
+
+// Every recorded bus of the repository (a JSON file with a version and a device list), by its
+// path inside the source tree.
+std::vector<std::string> recordingsInRepository() {
+    std::vector<std::string> found;
+    for (const char* top : {"resources", "tests"}) {
+        for (const auto& file :
+             fs::recursive_directory_iterator(fs::path(MOORLINE_SOURCE_DIR) / top)) {
+            if (!file.is_regular_file() || file.path().extension() != ".json")
+                continue;
+            const Json bus = Json::parse(std::ifstream(file.path()), nullptr, false);
+            if (bus.is_object() && bus.contains("version") && bus.contains("devices") &&
+                bus["devices"].is_array())
+                found.push_back(fs::relative(file.path(), MOORLINE_SOURCE_DIR).string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 class ProbeRecognizeTest : public ::testing::Test {
 protected:
     // The model directory of the install root, as the probe resolves it.
@@ -96,8 +136,9 @@ TEST_F(ProbeRecognizeTest, ShippedDatabaseStandsInUntilOneIsInstalled) {
         bool shipped;
     };
     const std::vector<Case> cases{
-        {"fresh machine", [&] { fs::remove_all(root_ / "var"); }, "Model: HV3100A", true},
-        {"model directory without index", [] {}, "Model: HV3100A", true},
+        // The shipped database knows the real dock the sample recording was made from.
+        {"fresh machine", [&] { fs::remove_all(root_ / "var"); }, "Model: Surface Dock", true},
+        {"model directory without index", [] {}, "Model: Surface Dock", true},
         {"installed database without this dock",
          [&] { std::ofstream(fs::path(modelDirectory()) / "info.txt") << "2024.01.01\n"; },
          "No dock recognised", false},
@@ -176,6 +217,117 @@ TEST_F(ProbeRecognizeTest, ShippedModelsNameADockOnAnyPortAndBehindAHub) {
         EXPECT_EQ(result.exitStatus, 0) << result.error;
         EXPECT_EQ(firstLine(result.output), std::string("Model: ") + c.model);
         EXPECT_EQ(lineCount(result.output), c.devices + 1);
+    }
+}
+
+// The recordings of real docks (tests/fixtures/docks, written from public posts by
+// make_dock_recordings.py) say which model each must be named as, where the dock's own
+// Ethernet adapter is and which devices the user plugged in. The database shipped with the
+// suite names every one of its docks from its recordings, takes the adapter and leaves the
+// user's devices; ordinary hubs and every other recording of the repository name no dock.
+TEST_F(ProbeRecognizeTest, ShippedDatabaseNamesEachRecordedDockAndNoOrdinaryHub) {
+    // Made from a real Surface Dock's dump before the database knew real docks.
+    const std::set<std::string> surfaceDock = {
+        "resources/buses/sample-dock.json",
+        "tests/fixtures/usb/classes/class-dock-20.json",
+        "tests/fixtures/usb/dock-20.json",
+        "tests/fixtures/usb/sample-dock-behind-hub.json",
+        "tests/fixtures/usb/sample-dock-port2.json",
+        "tests/fuzz/corpus/usbprobe_recording/sample-dock.json"};
+    std::set<std::string> named;
+    for (const auto& relative : recordingsInRepository()) {
+        SCOPED_TRACE(relative);
+        const std::string path = MOORLINE_SOURCE_DIR "/" + relative;
+        const Json bus = Json::parse(std::ifstream(path));
+        std::string expected = surfaceDock.count(relative) ? "Surface Dock" : "";
+        if (bus.contains("dock") && bus["dock"].is_string())
+            expected = bus["dock"];
+        const auto result = recognize(path);
+        const Recognised recognised = recognisedIn(result.output);
+        EXPECT_EQ(recognised.model, expected) << result.output;
+        EXPECT_EQ(result.exitStatus, expected.empty() ? 1 : 0);
+        EXPECT_EQ(lineCount(result.error), 1) << result.error; // the shipped database's note
+        if (bus.contains("adapter")) {
+            EXPECT_TRUE(recognised.locations.count(bus["adapter"])) << result.output;
+        }
+        for (const auto& user : bus.value("userDevices", Json::array()))
+            EXPECT_FALSE(recognised.locations.count(user)) << user << "\n" << result.output;
+        named.insert(recognised.model);
+    }
+    named.erase("");
+    std::set<std::string> shipped;
+    const MLVarnholtDockManager manager(MLVarnholtDockManager::locatorForDirectory(
+        MLVarnholtDockManager::sampleDatabaseDirectory().value()));
+    for (const auto& entry : *manager.VarnholtHardwareList())
+        shipped.insert(entry.modelName);
+    EXPECT_EQ(named, shipped) << "every shipped model is named by a recording";
+}
+
+// The real Surface Dock's halves, as posts show them: its USB 2 half alone without the audio
+// function (a post with no SuperSpeed device at all), and its SuperSpeed half alone.
+TEST_F(ProbeRecognizeTest, ShippedDatabaseNamesTheSurfaceDockFromEitherHalf) {
+    const Json bus = Json::parse(std::ifstream(kSampleBus));
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& location)> keep;
+        const char* adapter;
+    } halves[] = {
+        {"USB 2 half without audio",
+         [](const std::string& l) { return l.rfind("0x01", 0) == 0 && l != "0x01440000"; },
+         nullptr},
+        {"SuperSpeed half", [](const std::string& l) { return l.rfind("0x02", 0) == 0; },
+         "0x02420000"},
+    };
+    for (const auto& half : halves) {
+        SCOPED_TRACE(half.what);
+        Json kept = bus;
+        kept["devices"] = Json::array();
+        for (const auto& device : bus["devices"])
+            if (half.keep(device["locationID"]))
+                kept["devices"].push_back(device);
+        const auto result = recognize(root_.writeFile("half.json", kept.dump()));
+        const Recognised recognised = recognisedIn(result.output);
+        EXPECT_EQ(recognised.model, "Surface Dock") << result.output;
+        if (half.adapter) {
+            EXPECT_TRUE(recognised.locations.count(half.adapter)) << result.output;
+        }
+    }
+}
+
+// A model of generic chips alone names a dock wherever an ordinary hub is plugged in: the
+// export says so, and still writes the model for its author to complete.
+TEST_F(ProbeRecognizeTest, ExportWarnsOfAModelOfGenericChipsAlone) {
+    const std::string docks = MOORLINE_SOURCE_DIR "/tests/fixtures/docks/";
+    const struct {
+        std::string recording;
+        std::vector<std::string> roots;
+        bool warned;
+    } exports[] = {
+        {docks + "ordinary-usb-c-hub-rtl8153.json", {"0x02100000", "0x01100000"}, true},
+        // The dock's SuperSpeed half carries Realtek's IDs only; its USB 2 half, Dell's own.
+        {docks + "dell-wd19-latitude-7400.json", {"0x04100000"}, true},
+        {docks + "dell-wd19-latitude-7400.json", {"0x04100000", "0x01100000"}, false},
+    };
+    for (const auto& exported : exports) {
+        SCOPED_TRACE(exported.recording + " " + exported.roots.back());
+        std::vector<std::string> arguments = {"--replay", exported.recording, "--export-model",
+                                              "Dock"};
+        for (const auto& root : exported.roots) {
+            arguments.push_back("--at");
+            arguments.push_back(root);
+        }
+        const auto result = probe(arguments);
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_TRUE(parsePropertyList(result.output).has_value());
+        if (exported.warned) {
+            EXPECT_EQ(result.error.rfind("moorline-probe: warning: the model holds only generic "
+                                         "chips (",
+                                         0),
+                      0u)
+                << result.error;
+        } else {
+            EXPECT_EQ(result.error, "");
+        }
     }
 }
 

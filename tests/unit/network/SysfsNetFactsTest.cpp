@@ -22,6 +22,8 @@ protected:
         sys.writeFile("sys/devices/pci0000:00/0000:00:14.0/usb2/idVendor", "1d6b\n");
         sys.writeFile(usbDevice + "/idVendor", "0bda\n");
         sys.writeFile(usbDevice + "/product", "USB 10/100/1000 LAN\n");
+        sys.writeFile(usbDevice + "/busnum", "2\n");
+        sys.writeFile(usbDevice + "/devpath", "1.4\n");
         sys.writeFile(usbDevice + "/2-1.4:1.0/bInterfaceClass", "ff\n");
         fs::create_directories(sys / "sys/bus/usb");
         fs::create_directories(sys / "sys/bus/pci");
@@ -49,7 +51,8 @@ protected:
 TEST_F(SysfsNetFactsTest, TellsHardwareWirelessAndUsbApart) {
     const SysfsNetFacts facts(sys / "sys/class/net");
     EXPECT_EQ(facts.facts("eth0"), (DeviceFacts{true, false, false, ""}));
-    EXPECT_EQ(facts.facts("eth1"), (DeviceFacts{true, false, true, "USB 10/100/1000 LAN"}));
+    EXPECT_EQ(facts.facts("eth1"),
+              (DeviceFacts{true, false, true, "USB 10/100/1000 LAN", 0x02140000}));
     EXPECT_EQ(facts.facts("wlan0"), (DeviceFacts{true, true, false, ""}));
     EXPECT_EQ(facts.facts("veth0"), DeviceFacts{});
     EXPECT_EQ(facts.facts("gone0"), DeviceFacts{}); // dangling device link
@@ -68,6 +71,15 @@ TEST(NetworkToolsText, StatusTextEndsWithTheStatusAndCarriesTheAddress) {
     EXPECT_EQ(down, "en0: flags=<BROADCAST,MULTICAST> mtu 1500\n\tstatus: inactive\n");
     EXPECT_EQ(NetworkToolsText::etherAddress(down), std::nullopt);
     EXPECT_EQ(NetworkToolsText::etherAddress("\tether 00:e0:4c:68:00"), std::nullopt);
+}
+
+TEST(NetworkToolsText, UsbAttachedPortsSayWhereTheirAdapterIs) {
+    EXPECT_EQ(NetworkToolsText::hardwarePorts(
+                  {{"Wi-Fi", "en0", "a4:83:e7:11:22:33"},
+                   {"Surface Dock GigE", "en7", "00:e0:4c:68:00:01", 0x02420000}}),
+              "Hardware Port: Wi-Fi\nDevice: en0\nEthernet Address: a4:83:e7:11:22:33\n\n"
+              "Hardware Port: Surface Dock GigE\nDevice: en7\n"
+              "Ethernet Address: 00:e0:4c:68:00:01\nUSB Location: 0x02420000\n\n");
 }
 
 } // namespace

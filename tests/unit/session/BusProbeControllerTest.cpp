@@ -342,6 +342,39 @@ TEST_F(SessionTest, DockWithoutItsAdapterStartsNoSessionUntilTheAdapterIsListed)
               (Strings{"OS", "Dock MAC address (original)", "Dock MAC address (cloned)"}));
 }
 
+// The session takes the dock's own adapter, found by its place in the dock's tree: also when it
+// is named after the dock rather than as Ethernet ("Surface Dock GigE"), and when a dongle of
+// the user's (named as Ethernet, outside the dock) was listed first.
+TEST_F(SessionTest, TheSessionTakesTheAdapterInsideTheDocksTree) {
+    constexpr std::uint32_t kDockEthernet = 0x02420000; // 045e:07c6 of the recording
+    tools.addInterface(
+        {"en5", "USB 10/100/1000 LAN", "00:e0:4c:00:00:55", "", true, true, 0x03200000});
+    tick();
+    for (const auto& device : sampleDock().devices)
+        host.addDevice(device);
+    tools.addInterface({"en7", "Surface Dock GigE", kDockMac, "", true, true, kDockEthernet});
+    tick(); // the dock is recognised; its adapter is listed from the next refresh on
+    EXPECT_EQ(controller.dockStation(), nullptr);
+    tick();
+    const auto station = controller.dockStation();
+    ASSERT_NE(station, nullptr);
+    ASSERT_NE(station->interface(), nullptr);
+    EXPECT_EQ(station->interface()->interfaceName(), "en7");
+    EXPECT_EQ(station->uniqueDockStation(), "HV3100A-00E04C680001");
+    EXPECT_EQ(record(1)["Description"], "00-E0-4C-68-00-01") << "the before-copy record";
+    EXPECT_EQ(carried("en7"), kWifiMac);
+    EXPECT_FALSE(wifiUp());
+
+    // Undocked: the adapter named after the dock is no dock interface any more.
+    for (const auto& device : sampleDock().devices)
+        host.removeDevice(device.locationID.value);
+    tick();
+    tick();
+    EXPECT_EQ(controller.dockStation(), nullptr);
+    ASSERT_EQ(controller.interfaceController().interfaces().size(), 1u);
+    EXPECT_EQ(controller.interfaceController().interfaces()[0]->interfaceName(), "en5");
+}
+
 TEST_F(SessionTest, LostLinkBringsWifiBackAndReturningLinkTakesTheAdapterAgain) {
     plugDock();
     tick();
