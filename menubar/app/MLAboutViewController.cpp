@@ -259,26 +259,27 @@ void MLAboutViewController::tryUpdateAtPath(const std::string& url) {
 }
 
 void MLAboutViewController::downloadEnded(const DownloadResult& result) {
-    QPointer<MLAboutViewController> self(this);
-    if (result.error) {
-        if (result.error->code != DownloadResult::kCancelled)
-            showOK(result.error->description);
-    } else {
-        RVLogDebug("download path: %s", result.filePath.c_str());
-        std::string error;
-        bool installed = true;
-        if (endsWith(result.filePath, ".zip"))
-            installed = unzipAndThenLaunchTheZipAtPath(result.filePath, &error);
-        else if (endsWith(result.filePath, MLPackageLauncher::kPackageSuffix))
-            installed = launchThePKGAtPath(result.filePath, &error);
-        if (!installed)
-            RVLogAlert("The downloaded package was not opened: %s", error.c_str());
-    }
-    if (!self)
-        return;
+    // The progress window stays on top of every window: it goes before an alert comes up.
     if (progressWC_)
         progressWC_->dismiss();
     releaseProgressWindow();
+    if (result.error) {
+        if (result.error->code != DownloadResult::kCancelled)
+            showOK(result.error->description);
+        return;
+    }
+    RVLogDebug("download path: %s", result.filePath.c_str());
+    std::string error;
+    bool installed = true;
+    if (endsWith(result.filePath, ".zip")) {
+        installed = unzipAndThenLaunchTheZipAtPath(result.filePath, &error);
+        // The packages are unpacked elsewhere; a refused archive goes as well.
+        result.removeFile();
+    } else if (endsWith(result.filePath, MLPackageLauncher::kPackageSuffix)) {
+        installed = launchThePKGAtPath(result.filePath, &error);
+    }
+    if (!installed)
+        RVLogAlert("The downloaded package was not opened: %s", error.c_str());
 }
 
 void MLAboutViewController::releaseProgressWindow() {
