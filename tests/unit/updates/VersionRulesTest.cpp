@@ -114,6 +114,31 @@ TEST(VersionFile, ReadsTheFirstTwoSignificantLines) {
     }
 }
 
+TEST(VersionFile, WhatIsNotOneIsSaidWithoutItsRawBytes) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"1.2.3;https://h.test/a.deb\r\n2019.05.20;https://h.test/b.zip\r\n", std::nullopt},
+        {"10.0.0\n", std::nullopt},
+        {"10.0\n", "The version file cannot be read: \"10.0?\""}, // too short to count
+        {"", "The version file is empty."},
+        {" \r\n\n", "The version file is empty."},
+        {"<html>", "The version file cannot be read: \"<html>\""},
+        {"1.2.3.\n", "The version file cannot be read: \"1.2.3.\""},
+        {"v1.2.3\n", "The version file cannot be read: \"v1.2.3\""},
+        {"1.2.3;https://h.test/\x1b[0m.deb\n",
+         "The version file cannot be read: \"1.2.3;https://h.test/?[0m.deb\""},
+        {"1.2.3\nnot-a-date;https://h.test/b.zip\n",
+         "The version file cannot be read: \"not-a-date;https://h.test/b.zip\""},
+        // At most 80 characters are shown, each control character as "?", broken UTF-8 as U+FFFD.
+        {"\x01\x7f\xc2\x85\xff" + std::string(100, 'x'),
+         "The version file cannot be read: \"???\xEF\xBF\xBD" + std::string(76, 'x') + "\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionFile::problem(c.text), c.problem) << c.text;
+}
+
 TEST(PatchDate, TheWholeTextIsADayThatExists) {
     EXPECT_EQ(PatchDate::parse("2019.05.20"), day(2019, 5, 20));
     EXPECT_EQ(PatchDate::parse("2019.5.2"), day(2019, 5, 2));
