@@ -6,6 +6,7 @@
 #include "common/RVLocalizedStringManager.h"
 #include "common/RVLog.h"
 #include "common/SettingsKeys.h"
+#include "common/Utf8Text.h"
 #include "menubar/app/ImageLibrary.h"
 #include "menubar/app/MLAlertViewController.h"
 #include "menubar/app/MLHyperlinkButton.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace moorline {
 
@@ -162,9 +165,28 @@ bool MLAboutViewController::networkReachable() {
     return false;
 }
 
+std::string MLAboutViewController::alertMessage(const std::string& text) {
+    constexpr int kRun = 20;
+    constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+    std::string out;
+    int run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, Utf8Text::sequenceLength(text, i));
+        if (text[i] == ' ' || text[i] == '\n')
+            run = 0;
+        else if (++run > kRun) {
+            out += kZeroWidthSpace;
+            run = 1;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
 void MLAboutViewController::showOK(const std::string& message) {
     MLAlertViewController::showWithOKButtonAlertTitle(env_.strings.localizedStringAtKey(kUpdateKey),
-                                                      message, nullptr);
+                                                      alertMessage(message), nullptr);
 }
 
 void MLAboutViewController::setButtonWaiting(bool waiting) {

@@ -170,6 +170,24 @@ TEST_F(AboutWindow, TheUpdateLineAndButtonFollowTheSettingAndTheAnswer) {
               "Get \nMoorline 2.0");
 }
 
+TEST(AboutWindowAlert, LongRunsWithoutASpaceGetBreakOpportunities) {
+    const std::string zwsp = "\xE2\x80\x8B";
+    struct Case {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"The update server did not answer.", "The update server did not answer."},
+        {"a " + std::string(45, 'x'),
+         "a " + std::string(20, 'x') + zwsp + std::string(20, 'x') + zwsp + std::string(5, 'x')},
+        // Counted in characters, never inside one.
+        {std::string(7, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(12, 'y'),
+         std::string(7, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(10, 'y') + zwsp +
+             std::string(2, 'y')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MLAboutViewController::alertMessage(c.message), c.shown) << c.message;
+}
+
 TEST_F(AboutWindow, TheButtonChecksByHandAndSaysWhatItFound) {
     open();
     struct Case {
