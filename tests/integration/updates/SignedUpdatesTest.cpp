@@ -13,6 +13,7 @@
 #include "platform/fake/FakeStandardDirectories.h"
 #include "tests/integration/updates/UpdateTestSupport.h"
 #include "tests/support/BusNotifications.h"
+#include "tests/support/OutputWatcher.h"
 #include "tests/support/PrivateBus.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -314,6 +315,48 @@ TEST_F(SignedUpdates, ChecksAndDownloadsSayWhatHappened) {
         }
         EXPECT_EQ(entriesOf(temporary.path()), std::vector<std::string>{}) << "nothing left";
     }
+
+    // A refused update.conf line: no server is asked, every check and download names the line.
+    UpdateConfiguration refused = UpdateConfiguration::parse("UpdateServer=http://h.test\n");
+    ASSERT_TRUE(refused.problem);
+    MLNetworkAPI network(refused, keys.trusted({"trusted"}), temporary.path());
+    std::optional<VersionCheck> check;
+    network.checkVersionCompleteBlock([&](const VersionCheck& answer) { check = answer; });
+    ASSERT_TRUE(runUntil([&] { return check.has_value(); }));
+    EXPECT_EQ(check->error, "line 1: UpdateServer must be https://HOST[:PORT]");
+    std::optional<DownloadResult> download;
+    network.downloadFromURL(packageURL, std::nullopt, nullptr,
+                            [&](const DownloadResult& result) { download = result; });
+    ASSERT_TRUE(download && download->error);
+    EXPECT_EQ(download->error->description, *check->error);
+}
+
+// The tray program refuses an archive without signature, says so on its log, and leaves the
+// installed database and /tmp as they were.
+TEST_F(SignedUpdates, TheTrayProgramRefusesAnUnsignedDatabaseAndSaysSo) {
+    test::PrivateSystemBus systemBus;
+    test::PrivateSessionBus sessionBus;
+    ASSERT_TRUE(systemBus.started()) << systemBus.error();
+    ASSERT_TRUE(sessionBus.started()) << sessionBus.error();
+    publish("trusted", "2030.01.01");
+    fs::remove(file("MoorlinePatchMAC.zip.sig"));
+
+    test::TempDir root;
+    root.writeFile("etc/moorline/update.conf", "UpdateServer=" + sandbox->origin() + "\n");
+    keys.trustIn(root.path(), {"trusted"});
+    fs::create_directories(root / "tmp");
+    FakeStandardDirectories directories(root.path());
+    MLPaths paths(directories);
+    test::TrayProgram tray;
+    std::string error;
+    ASSERT_TRUE(tray.start(root.path(), &error)) << error;
+    test::OutputWatcher log(tray.outputFd());
+    EXPECT_TRUE(log.found("MoorlinePatchMAC.zip is not signed by a trusted key.", 30s))
+        << log.text();
+    EXPECT_FALSE(fs::exists(*paths.modelInfoPath())) << "nothing installed";
+    EXPECT_EQ(entriesOf(root / "tmp"), std::vector<std::string>{});
+    std::string output;
+    EXPECT_EQ(tray.quit(&output), 0) << output;
 }
 
 // At login the network often comes up after the tray program: its first report says

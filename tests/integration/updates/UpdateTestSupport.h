@@ -86,6 +86,8 @@ private:
 class TrayProgram {
 public:
     bool start(const std::string& root, std::string* error);
+    // Its standard output while it runs (the log).
+    int outputFd() const { return process_ ? process_->outputFd() : -1; }
     // Asks it to quit on the session bus and waits; its exit status, its output in output.
     int quit(std::string* output);
 
