@@ -153,14 +153,14 @@ void MLNetworkAPI::fetch(const std::string& url, qint64 maxBytes, Fetched fetche
 
 bool MLNetworkAPI::signedByTrustedKey(const std::string& name, const QByteArray* bytes,
                                       const std::string& path, const QByteArray& signatureFile,
-                                      std::string* error) const {
+                                      const VersionCheck& fetched, std::string* error) const {
     const std::string_view signature(signatureFile.constData(), size_t(signatureFile.size()));
     std::string reason;
-    const bool trusted =
-        bytes ? keys_.verifies(std::string_view(bytes->constData(), size_t(bytes->size())),
-                               signature, &reason)
-              : keys_.verifiesFile(path, signature, &reason);
-    if (trusted)
+    if (fetched.error)
+        reason = "no signature: " + *fetched.error;
+    else if (bytes ? keys_.verifies(std::string_view(bytes->constData(), size_t(bytes->size())),
+                                    signature, &reason)
+                   : keys_.verifiesFile(path, signature, &reason))
         return true;
     *error = name + kNotSigned;
     RVLogAlert("%s (%s)", error->c_str(), reason.c_str());
@@ -196,16 +196,10 @@ void MLNetworkAPI::getVersionStringWithComplete(
                   [this, body, complete](const QByteArray& signature, const VersionCheck& fetched) {
                       if (fetched.notReached)
                           return complete(std::nullopt, fetched);
-                      VersionCheck refused;
                       std::string error;
-                      if (fetched.error) {
-                          error = std::string("The version file") + kNotSigned;
-                          RVLogAlert("%s (no signature: %s)", error.c_str(),
-                                     fetched.error->c_str());
-                          refused.error = error;
-                          return complete(std::nullopt, refused);
-                      }
-                      if (!signedByTrustedKey("The version file", &body, "", signature, &error)) {
+                      if (!signedByTrustedKey("The version file", &body, "", signature, fetched,
+                                              &error)) {
+                          VersionCheck refused;
                           refused.error = error;
                           return complete(std::nullopt, refused);
                       }
@@ -354,12 +348,8 @@ void MLNetworkAPI::finishDownload(const std::shared_ptr<Download>& download, QNe
             if (failure.notReached)
                 return download->fail(int(QNetworkReply::TimeoutError), *failure.notReached);
             std::string error;
-            if (failure.error) {
-                error = shownName + kNotSigned;
-                RVLogAlert("%s (no signature: %s)", error.c_str(), failure.error->c_str());
-                return download->fail(kNotSignedCode, error);
-            }
-            if (!signedByTrustedKey(shownName, nullptr, download->temporaryPath, signature, &error))
+            if (!signedByTrustedKey(shownName, nullptr, download->temporaryPath, signature, failure,
+                                    &error))
                 return download->fail(kNotSignedCode, error);
             place();
         },

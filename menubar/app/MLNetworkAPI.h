@@ -67,11 +67,11 @@ private:
     // One small file (at most maxBytes) with one GET; failure as in a check.
     void fetch(const std::string& url, qint64 maxBytes, Fetched fetched,
                QPointer<QNetworkReply>* task = nullptr);
-    // Checks signatureFile against the bytes (or the file at path); false, logged, with the
-    // refusal message in error.
+    // Checks signatureFile (fetched: how its fetch ended) against the bytes, or the file at
+    // path; false, logged with the reason, with "NAME is not signed by a trusted key." in error.
     bool signedByTrustedKey(const std::string& name, const QByteArray* bytes,
                             const std::string& path, const QByteArray& signatureFile,
-                            std::string* error) const;
+                            const VersionCheck& fetched, std::string* error) const;
     void finishDownload(const std::shared_ptr<Download>& download, QNetworkReply& reply);
 
     UpdateConfiguration configuration_;
