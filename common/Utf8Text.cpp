@@ -72,4 +72,21 @@ std::string Utf8Text::forXml(std::string_view text) {
     return rebuild(text, [](std::string_view sequence) { return !outsideXml(sequence); });
 }
 
+std::string Utf8Text::shown(std::string_view text, std::size_t maxCharacters) {
+    const std::string checked = valid(text);
+    std::string out;
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < checked.size() && characters < maxCharacters; ++characters) {
+        const std::size_t length = sequenceLength(checked, i);
+        const auto lead = static_cast<unsigned char>(checked[i]);
+        const bool c1 = lead == 0xC2 && static_cast<unsigned char>(checked[i + 1]) < 0xA0;
+        if (lead < 0x20 || lead == 0x7F || c1)
+            out += '?';
+        else
+            out.append(checked, i, length);
+        i += length;
+    }
+    return out;
+}
+
 } // namespace moorline

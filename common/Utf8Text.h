@@ -18,6 +18,9 @@ public:
     // valid(), without the characters XML 1.0 cannot carry even as a character reference:
     // control characters other than tab, line feed and carriage return, U+FFFE and U+FFFF.
     static std::string forXml(std::string_view text);
+    // At most maxCharacters characters of valid(), each control character (C0, DEL, C1) as
+    // "?": a piece of untrusted text that is safe to show in a message or a log line.
+    static std::string shown(std::string_view text, std::size_t maxCharacters);
 };
 
 } // namespace moorline

@@ -89,8 +89,12 @@ int main(int argc, char** argv) {
     std::unique_ptr<PollSourceNotifier> reachabilityEvents;
     const auto updates = [&]() -> UpdateEnvironment {
         if (!versionManager) {
-            network = std::make_unique<MLNetworkAPI>(UpdateServerAddress::configured(paths),
-                                                     installPaths.tmpDirectory());
+            std::vector<std::string> problems;
+            TrustedKeys keys = TrustedKeys::installed(paths, &problems);
+            for (const std::string& problem : problems)
+                RVLogAlert("Update key refused: %s", problem.c_str());
+            network = std::make_unique<MLNetworkAPI>(UpdateConfiguration::read(paths),
+                                                     std::move(keys), installPaths.tmpDirectory());
             versionManager = std::make_unique<MLVersionManager>(MLVersionManager::Environment{
                 *network, reachability, timers, localCenter, *center, paths, MOORLINE_VERSION});
             if (reachability.fd() >= 0)

@@ -6,6 +6,7 @@
 #include "common/RVLocalizedStringManager.h"
 #include "common/RVLog.h"
 #include "common/SettingsKeys.h"
+#include "common/Utf8Text.h"
 #include "menubar/app/ImageLibrary.h"
 #include "menubar/app/MLAlertViewController.h"
 #include "menubar/app/MLHyperlinkButton.h"
@@ -25,6 +26,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace moorline {
 
@@ -162,9 +165,28 @@ bool MLAboutViewController::networkReachable() {
     return false;
 }
 
+std::string MLAboutViewController::alertMessage(const std::string& text) {
+    constexpr int kRun = 20;
+    constexpr std::string_view kZeroWidthSpace = "\xE2\x80\x8B";
+    std::string out;
+    int run = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = std::max<std::size_t>(1, Utf8Text::sequenceLength(text, i));
+        if (text[i] == ' ' || text[i] == '\n')
+            run = 0;
+        else if (++run > kRun) {
+            out += kZeroWidthSpace;
+            run = 1;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}
+
 void MLAboutViewController::showOK(const std::string& message) {
     MLAlertViewController::showWithOKButtonAlertTitle(env_.strings.localizedStringAtKey(kUpdateKey),
-                                                      message, nullptr);
+                                                      alertMessage(message), nullptr);
 }
 
 void MLAboutViewController::setButtonWaiting(bool waiting) {
@@ -259,26 +281,27 @@ void MLAboutViewController::tryUpdateAtPath(const std::string& url) {
 }
 
 void MLAboutViewController::downloadEnded(const DownloadResult& result) {
-    QPointer<MLAboutViewController> self(this);
-    if (result.error) {
-        if (result.error->code != DownloadResult::kCancelled)
-            showOK(result.error->description);
-    } else {
-        RVLogDebug("download path: %s", result.filePath.c_str());
-        std::string error;
-        bool installed = true;
-        if (endsWith(result.filePath, ".zip"))
-            installed = unzipAndThenLaunchTheZipAtPath(result.filePath, &error);
-        else if (endsWith(result.filePath, MLPackageLauncher::kPackageSuffix))
-            installed = launchThePKGAtPath(result.filePath, &error);
-        if (!installed)
-            RVLogAlert("The downloaded package was not opened: %s", error.c_str());
-    }
-    if (!self)
-        return;
+    // The progress window stays on top of every window: it goes before an alert comes up.
     if (progressWC_)
         progressWC_->dismiss();
     releaseProgressWindow();
+    if (result.error) {
+        if (result.error->code != DownloadResult::kCancelled)
+            showOK(result.error->description);
+        return;
+    }
+    RVLogDebug("download path: %s", result.filePath.c_str());
+    std::string error;
+    bool installed = true;
+    if (endsWith(result.filePath, ".zip")) {
+        installed = unzipAndThenLaunchTheZipAtPath(result.filePath, &error);
+        // The packages are unpacked elsewhere; a refused archive goes as well.
+        result.removeFile();
+    } else if (endsWith(result.filePath, MLPackageLauncher::kPackageSuffix)) {
+        installed = launchThePKGAtPath(result.filePath, &error);
+    }
+    if (!installed)
+        RVLogAlert("The downloaded package was not opened: %s", error.c_str());
 }
 
 void MLAboutViewController::releaseProgressWindow() {

@@ -49,6 +49,10 @@ public:
     bool unzipAndThenLaunchTheZipAtPath(const std::string& path, std::string* error);
     bool launchThePKGAtPath(const std::string& path, std::string* error);
 
+    // An update message as its alert shows it: the alert wraps at spaces only, so a long run
+    // without one (a URL, a line of a version file) gets a zero-width break opportunity every
+    // 20 characters and none of it is cut off.
+    static std::string alertMessage(const std::string& message);
     // The update-available text for a version, with a line break before "Moorline" when it
     // does not fit width in font.
     static QString updateLineText(const QString& localized, const std::string& version,

@@ -2,12 +2,14 @@
 
 #include "common/RVLog.h"
 #include "menubar/rules/PatchDate.h"
+#include "menubar/rules/UpdateSignature.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +21,6 @@
 namespace moorline {
 
 namespace {
-
-constexpr int kVersionTimeoutMs = 30'000;
-// Without a byte for this long a download is given up.
-constexpr int kDownloadStallMs = 60'000;
 
 // Failures where no server answered: treated like a network that cannot be reached.
 bool isNotReached(QNetworkReply::NetworkError error) {
@@ -71,11 +69,21 @@ std::string suggestedFileName(const QNetworkReply& reply) {
     return plain;
 }
 
-struct Download {
+std::string fileNameOf(const std::string& url) {
+    const QString name = QUrl(QString::fromStdString(url)).fileName(QUrl::FullyDecoded);
+    return name.isEmpty() ? url : name.toStdString();
+}
+
+} // namespace
+
+struct MLNetworkAPI::Download {
+    std::string url;
     std::string directory;
     bool ownDirectory = false;
+    bool cancelled = false;
     std::string temporaryPath;
     QFile file;
+    DownloadCompletion completion;
 
     void discard() {
         file.close();
@@ -83,12 +91,17 @@ struct Download {
         if (ownDirectory)
             ::rmdir(directory.c_str());
     }
+    void fail(int code, const std::string& description) {
+        discard();
+        if (completion)
+            completion(DownloadResult{"", DownloadResult::Error{code, description}});
+    }
 };
 
-} // namespace
-
-MLNetworkAPI::MLNetworkAPI(UpdateServerAddress address, std::string temporaryDirectory)
-    : address_(std::move(address)), temporaryDirectory_(std::move(temporaryDirectory)),
+MLNetworkAPI::MLNetworkAPI(UpdateConfiguration configuration, TrustedKeys keys,
+                           std::string temporaryDirectory, Timeouts timeouts)
+    : configuration_(std::move(configuration)), keys_(std::move(keys)),
+      temporaryDirectory_(std::move(temporaryDirectory)), timeouts_(timeouts),
       manager_(std::make_unique<QNetworkAccessManager>()), context_(std::make_unique<QObject>()) {
     // Redirects are followed, never from HTTPS to plain HTTP.
     manager_->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
@@ -98,37 +111,101 @@ MLNetworkAPI::~MLNetworkAPI() {
     context_.reset();
 }
 
+void MLNetworkAPI::fetch(const std::string& url, qint64 maxBytes, Fetched fetched,
+                         QPointer<QNetworkReply>* task) {
+    QNetworkRequest request(QUrl(QString::fromStdString(url)));
+    request.setTransferTimeout(timeouts_.answerMs);
+    QNetworkReply* reply = manager_->get(request);
+    if (task)
+        *task = reply;
+    // Set when the body outgrew maxBytes: the abort is ours, not a timeout.
+    auto tooLarge = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, context_.get(),
+                     [reply, maxBytes, tooLarge](qint64 received, qint64) {
+                         if (received > maxBytes) {
+                             *tooLarge = true;
+                             reply->abort();
+                         }
+                     });
+    QObject::connect(
+        reply, &QNetworkReply::finished, context_.get(), [reply, maxBytes, tooLarge, fetched] {
+            reply->deleteLater();
+            // An aborted reply is closed: nothing to read.
+            const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+            VersionCheck failure;
+            if (body.contains("BlobNotFound")) {
+                failure.error = kBlobNotFound;
+            } else if (*tooLarge) {
+                failure.error = fileNameOf(reply->url().toString().toStdString()) +
+                                " is larger than " + std::to_string(maxBytes) + " bytes.";
+            } else if (reply->error() == QNetworkReply::OperationCanceledError ||
+                       reply->error() == QNetworkReply::TimeoutError) {
+                // The transfer timeout: connected, but no answer came.
+                failure.notReached = kNoAnswer;
+            } else if (isNotReached(reply->error())) {
+                failure.notReached = reply->errorString().toStdString();
+            } else if (reply->error() != QNetworkReply::NoError) {
+                failure.error = reply->errorString().toStdString();
+            }
+            fetched(body, failure);
+        });
+}
+
+bool MLNetworkAPI::signedByTrustedKey(const std::string& name, const QByteArray* bytes,
+                                      const std::string& path, const QByteArray& signatureFile,
+                                      const VersionCheck& fetched, std::string* error) const {
+    const std::string_view signature(signatureFile.constData(), size_t(signatureFile.size()));
+    std::string reason;
+    if (fetched.error)
+        reason = "no signature: " + *fetched.error;
+    else if (bytes ? keys_.verifies(std::string_view(bytes->constData(), size_t(bytes->size())),
+                                    signature, &reason)
+                   : keys_.verifiesFile(path, signature, &reason))
+        return true;
+    *error = name + kNotSigned;
+    RVLogAlert("%s (%s)", error->c_str(), reason.c_str());
+    return false;
+}
+
 void MLNetworkAPI::getVersionStringWithComplete(
     std::function<void(const std::optional<std::string>&, const VersionCheck&)> complete) {
-    QNetworkRequest request(QUrl(QString::fromStdString(versionPath())));
-    request.setTransferTimeout(kVersionTimeoutMs);
-    QNetworkReply* reply = manager_->get(request);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, context_.get(),
-                     [reply](qint64 received, qint64) {
-                         if (received > kMaxVersionFileBytes)
-                             reply->abort();
-                     });
-    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [reply, complete] {
-        reply->deleteLater();
-        if (!complete)
-            return;
-        const QByteArray body = reply->readAll();
+    if (!complete)
+        return;
+    if (configuration_.problem) {
+        // Not another server than the administrator meant: none at all, and the reason.
         VersionCheck failure;
-        if (body.contains("BlobNotFound")) {
-            failure.error = kBlobNotFound;
-        } else if (reply->error() == QNetworkReply::OperationCanceledError) {
-            failure.error = "The version file is larger than " +
-                            std::to_string(kMaxVersionFileBytes) + " bytes.";
-        } else if (isNotReached(reply->error())) {
-            failure.notReached = reply->errorString().toStdString();
-        } else if (reply->error() != QNetworkReply::NoError) {
-            failure.error = reply->errorString().toStdString();
-        } else {
-            complete(decodedText(body), failure);
-            return;
-        }
-        complete(std::nullopt, failure);
-    });
+        failure.error = *configuration_.problem;
+        RVLogAlert("%s", failure.error->c_str());
+        QTimer::singleShot(0, context_.get(),
+                           [complete, failure] { complete(std::nullopt, failure); });
+        return;
+    }
+    if (!configuration_.requireSignature)
+        RVLogAlert("%s: RequireSignature=no: the update server's files are not checked for a "
+                   "trusted signature",
+                   UpdateConfiguration::kFile);
+    const std::string url = versionPath();
+    fetch(url, kMaxVersionFileBytes,
+          [this, url, complete](const QByteArray& body, const VersionCheck& failure) {
+              if (failure.error || failure.notReached)
+                  return complete(std::nullopt, failure);
+              if (!configuration_.requireSignature)
+                  return complete(decodedText(body), failure);
+              fetch(
+                  url + UpdateSignature::kSuffix, kMaxSignatureFileBytes,
+                  [this, body, complete](const QByteArray& signature, const VersionCheck& fetched) {
+                      if (fetched.notReached)
+                          return complete(std::nullopt, fetched);
+                      std::string error;
+                      if (!signedByTrustedKey("The version file", &body, "", signature, fetched,
+                                              &error)) {
+                          VersionCheck refused;
+                          refused.error = error;
+                          return complete(std::nullopt, refused);
+                      }
+                      complete(decodedText(body), fetched);
+                  });
+          });
 }
 
 void MLNetworkAPI::checkVersionCompleteBlock(CheckCompletion completion) {
@@ -137,13 +214,20 @@ void MLNetworkAPI::checkVersionCompleteBlock(CheckCompletion completion) {
                                               const VersionCheck& failure) {
         VersionCheck check = failure;
         if (text) {
-            check.answer = VersionFile::parse(*text);
-            const VersionFile& answer = check.answer;
-            RVLogAlert("app version %s\npath %s", answer.appVersion.value_or("(null)").c_str(),
-                       answer.appURL.value_or("(null)").c_str());
-            RVLogAlert("patch version %s\npath %s",
-                       answer.patchDate ? PatchDate::format(*answer.patchDate).c_str() : "(null)",
-                       answer.patchURL.value_or("(null)").c_str());
+            if (auto problem = VersionFile::problem(*text)) {
+                // Only the shortened, cleaned form: the file's bytes are not ours to log.
+                RVLogAlert("%s", problem->c_str());
+                check.error = std::move(problem);
+            } else {
+                check.answer = VersionFile::parse(*text);
+                const VersionFile& answer = check.answer;
+                RVLogAlert("app version %s\npath %s", answer.appVersion.value_or("(null)").c_str(),
+                           answer.appURL.value_or("(null)").c_str());
+                RVLogAlert("patch version %s\npath %s",
+                           answer.patchDate ? PatchDate::format(*answer.patchDate).c_str()
+                                            : "(null)",
+                           answer.patchURL.value_or("(null)").c_str());
+            }
         }
         if (completion)
             completion(check);
@@ -157,40 +241,48 @@ void MLNetworkAPI::downloadFromURL(const std::string& url,
     std::erase(cleaned, ' ');
     const QUrl target(QString::fromStdString(cleaned), QUrl::StrictMode);
     const auto failNow = [&](int code, const std::string& description) {
+        RVLogAlert("Download of %s: %s", cleaned.c_str(), description.c_str());
         if (completion)
             completion(DownloadResult{"", DownloadResult::Error{code, description}});
     };
+    if (configuration_.problem)
+        return failNow(QNetworkReply::ProtocolUnknownError, *configuration_.problem);
     // An installer package or a database over plain HTTP could be swapped on the way.
     if (!target.isValid() || target.scheme() != QStringLiteral("https") || target.host().isEmpty())
         return failNow(QNetworkReply::ProtocolUnknownError,
                        "Only HTTPS addresses are downloaded: \"" + cleaned + "\"");
 
     auto download = std::make_shared<Download>();
+    download->url = cleaned;
     if (directory) {
         download->directory = *directory;
     } else {
         std::string made = temporaryDirectory_ + "/moorline-download-XXXXXX";
         if (!::mkdtemp(made.data()))
             return failNow(QNetworkReply::UnknownContentError,
-                           temporaryDirectory_ + ": " + std::strerror(errno));
+                           "The download cannot start: " + temporaryDirectory_ + ": " +
+                               std::strerror(errno));
         download->directory = made;
         download->ownDirectory = true;
     }
     std::string temporary = download->directory + "/.download-XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        const std::string reason = download->directory + ": " + std::strerror(errno);
+        const std::string reason =
+            "The download cannot start: " + download->directory + ": " + std::strerror(errno);
         if (download->ownDirectory)
             ::rmdir(download->directory.c_str());
         return failNow(QNetworkReply::UnknownContentError, reason);
     }
     download->temporaryPath = temporary;
     download->file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle);
+    download->completion = std::move(completion);
 
     QNetworkRequest request(target);
-    request.setTransferTimeout(kDownloadStallMs);
+    request.setTransferTimeout(timeouts_.stallMs);
     QNetworkReply* reply = manager_->get(request);
     downloadTask_ = reply;
+    currentDownload_ = download;
     QObject::connect(reply, &QNetworkReply::readyRead, context_.get(), [reply, download] {
         const QByteArray bytes = reply->readAll();
         if (download->file.write(bytes) != bytes.size())
@@ -201,50 +293,72 @@ void MLNetworkAPI::downloadFromURL(const std::string& url,
                          [progress](qint64 received, qint64 total) {
                              progress(received, total > 0 ? total : -1);
                          });
-    QObject::connect(
-        reply, &QNetworkReply::finished, context_.get(), [reply, download, completion] {
-            reply->deleteLater();
-            const QByteArray rest = reply->readAll();
-            const bool written =
-                download->file.write(rest) == rest.size() && download->file.flush();
-            download->file.close();
-            DownloadResult result;
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() == QNetworkReply::OperationCanceledError) {
-                result.error = {DownloadResult::kCancelled, "cancelled"};
-            } else if (status >= 400) {
-                const std::string reason =
-                    reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute)
-                        .toString()
-                        .toStdString();
-                result.error = {status, "The server answered " + std::to_string(status) +
-                                            (reason.empty() ? "" : " " + reason) + "."};
-            } else if (reply->error() != QNetworkReply::NoError) {
-                result.error = {int(reply->error()), reply->errorString().toStdString()};
-            } else if (!written) {
-                result.error = {int(QNetworkReply::UnknownContentError),
-                                download->temporaryPath + ": " +
-                                    download->file.errorString().toStdString()};
-            }
-            if (result.error) {
-                download->discard();
-            } else {
-                result.filePath = download->temporaryPath;
-                const std::string name = suggestedFileName(*reply);
-                if (!name.empty()) {
-                    const std::string destination = download->directory + "/" + name;
-                    std::error_code ignored;
-                    std::filesystem::remove(destination, ignored);
-                    if (std::rename(download->temporaryPath.c_str(), destination.c_str()) == 0)
-                        result.filePath = destination;
-                }
-            }
-            if (completion)
-                completion(result);
-        });
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, download] {
+        reply->deleteLater();
+        finishDownload(download, *reply);
+    });
+}
+
+void MLNetworkAPI::finishDownload(const std::shared_ptr<Download>& download, QNetworkReply& reply) {
+    const QByteArray rest = reply.isOpen() ? reply.readAll() : QByteArray();
+    const bool written = download->file.write(rest) == rest.size() && download->file.flush();
+    download->file.close();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (download->cancelled)
+        return download->fail(DownloadResult::kCancelled, "cancelled");
+    if (status >= 400) {
+        const std::string reason =
+            reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().toStdString();
+        return download->fail(status, "The server answered " + std::to_string(status) +
+                                          (reason.empty() ? "" : " " + reason) + ".");
+    }
+    if (reply.error() == QNetworkReply::OperationCanceledError ||
+        reply.error() == QNetworkReply::TimeoutError)
+        return download->fail(int(QNetworkReply::TimeoutError), kNoAnswer); // the stall timeout
+    if (reply.error() != QNetworkReply::NoError)
+        return download->fail(int(reply.error()), reply.errorString().toStdString());
+    if (!written)
+        return download->fail(int(QNetworkReply::UnknownContentError),
+                              download->temporaryPath + ": " +
+                                  download->file.errorString().toStdString());
+
+    std::string name = suggestedFileName(reply);
+    const auto place = [download, name] {
+        DownloadResult result{download->temporaryPath, {}};
+        if (!name.empty()) {
+            const std::string destination = download->directory + "/" + name;
+            std::error_code ignored;
+            std::filesystem::remove(destination, ignored);
+            if (std::rename(download->temporaryPath.c_str(), destination.c_str()) == 0)
+                result.filePath = destination;
+        }
+        if (download->completion)
+            download->completion(result);
+    };
+    if (!configuration_.requireSignature)
+        return place();
+    // The signature lies beside the file under the address that was asked for.
+    const std::string shownName = name.empty() ? fileNameOf(download->url) : name;
+    fetch(
+        download->url + UpdateSignature::kSuffix, kMaxSignatureFileBytes,
+        [this, download, shownName, place](const QByteArray& signature,
+                                           const VersionCheck& failure) {
+            if (download->cancelled)
+                return download->fail(DownloadResult::kCancelled, "cancelled");
+            if (failure.notReached)
+                return download->fail(int(QNetworkReply::TimeoutError), *failure.notReached);
+            std::string error;
+            if (!signedByTrustedKey(shownName, nullptr, download->temporaryPath, signature, failure,
+                                    &error))
+                return download->fail(kNotSignedCode, error);
+            place();
+        },
+        &downloadTask_);
 }
 
 void MLNetworkAPI::cancelDownload() {
+    if (const auto download = currentDownload_.lock())
+        download->cancelled = true;
     if (downloadTask_)
         downloadTask_->abort();
 }

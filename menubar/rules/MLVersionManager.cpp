@@ -10,8 +10,6 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/Reachability.h"
 
-#include <filesystem>
-
 namespace moorline {
 
 namespace {
@@ -41,7 +39,10 @@ MLVersionManager::~MLVersionManager() {
 }
 
 void MLVersionManager::reachabilityChangedNotificationAction() {
-    // Only the first report checks; later changes of the network do not.
+    // At login the first report often says the network is not up yet: the automatic check
+    // waits for the first report that says reachable. Later changes do not check again.
+    if (!env_.reachability.isReachable())
+        return;
     if (reachabilityObserver_) {
         env_.reachability.notificationCenter().removeObserver(*reachabilityObserver_);
         reachabilityObserver_.reset();
@@ -104,18 +105,24 @@ void MLVersionManager::updatePatchIfNeeded(std::function<void(bool)> completion)
         env_.network.downloadFromURL(
             url, std::nullopt, nullptr, [this, alive, completion](const DownloadResult& result) {
                 const auto living = alive.lock();
-                if (!living || !*living || result.error)
-                    return; // tried again at the next check that finds a newer date
-                if (!endsWith(result.filePath, ".zip"))
+                if (!living || !*living)
                     return;
+                if (result.error) {
+                    // Tried again at the next check that finds a newer date.
+                    RVLogAlert("The dock model database was not downloaded: %s",
+                               result.error->description.c_str());
+                    return;
+                }
+                if (!endsWith(result.filePath, ".zip")) {
+                    result.removeFile();
+                    return;
+                }
                 RVLogDebug("download path: %s", result.filePath.c_str());
                 std::string error;
                 if (!unzip(result.filePath, &error))
                     RVLogAlert("The dock model database was not installed: %s", error.c_str());
-                // The download's private directory is empty once the archive is gone.
-                std::error_code ignored;
-                std::filesystem::remove(std::filesystem::path(result.filePath).parent_path(),
-                                        ignored);
+                // Installed or refused, the archive and its private directory go.
+                result.removeFile();
                 if (completion)
                     completion(true);
             });

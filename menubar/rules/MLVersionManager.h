@@ -21,8 +21,8 @@ struct VersionCheck;
 
 // Decides when to look for updates, remembers the server's last answer, installs a newer
 // dock-model database by itself and tells the application when an answer has arrived.
-// Automatic checks: the first reachability report after creation, then every 12 days while no
-// suite update is known. Everything runs on the main thread.
+// Automatic checks: the first reachability report after creation that says reachable, then
+// every 12 days while no suite update is known. Everything runs on the main thread.
 class MLVersionManager {
 public:
     static constexpr std::chrono::seconds kRetryInterval{1036800}; // 12 days

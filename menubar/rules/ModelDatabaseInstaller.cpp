@@ -2,6 +2,7 @@
 
 #include "common/DataDirectoryRights.h"
 #include "common/MLPaths.h"
+#include "menubar/rules/PatchDate.h"
 #include "menubar/rules/ZipExtractor.h"
 
 #include <cerrno>
@@ -71,6 +72,13 @@ bool ModelDatabaseInstaller::install(const std::string& archivePath, std::string
         fs::remove(archivePath, code);
         return fail(error, "the archive holds no folder \"" + folder + "\"");
     }
+    // No rollback: a database older than the installed one stays out, even when signed.
+    const auto date = PatchDate::ofInformationFile((staged / "info.txt").string());
+    const auto installedDate = PatchDate::ofInformationFile((target / "info.txt").string());
+    if (installedDate && (!date || *date < *installedDate))
+        return fail(error, "the archive's database is older than the installed one (" +
+                               (date ? PatchDate::format(*date) : "no date") + " before " +
+                               PatchDate::format(*installedDate) + ")");
     // Readable by the monitor and replaceable by the next update, like the rest of the data.
     DataDirectoryRights::apply(staged.string());
 

@@ -10,7 +10,8 @@ class MLPaths;
 // Installs a downloaded dock-model database archive. The archive holds the folder
 // "MoorlinePatchMAC" at its top level; it is extracted into a new directory beside the installed
 // database and swapped in with one rename, so the monitor never reads a half-written database
-// and a failed extraction leaves the installed one as it was. Nothing else of the archive
+// and a failed extraction leaves the installed one as it was. A database whose date (first line
+// of its info.txt) is older than the installed one's is refused. Nothing else of the archive
 // reaches the data directory (its settings and event log stay out of an archive's reach).
 class ModelDatabaseInstaller {
 public:

@@ -3,6 +3,7 @@
 #include "menubar/rules/VersionFile.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,17 @@ struct DownloadResult {
     };
     std::string filePath; // the downloaded file, when there is no error
     std::optional<Error> error;
+
+    // Removes the downloaded file, if it is still there, and the private directory it was
+    // downloaded into when that is then empty: for an archive whose content was taken or
+    // refused.
+    void removeFile() const {
+        if (filePath.empty())
+            return;
+        std::error_code ignored;
+        std::filesystem::remove(filePath, ignored);
+        std::filesystem::remove(std::filesystem::path(filePath).parent_path(), ignored);
+    }
 };
 
 // The update server's client, as the version manager and the about window use it. Completions

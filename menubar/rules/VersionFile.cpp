@@ -1,5 +1,9 @@
 #include "menubar/rules/VersionFile.h"
 
+#include "common/Utf8Text.h"
+
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace moorline {
@@ -28,9 +32,8 @@ std::optional<std::string> url(const std::vector<std::string>& fields) {
     return cleaned;
 }
 
-} // namespace
-
-VersionFile VersionFile::parse(std::string_view text) {
+// The first two lines that are longer than four characters once "\r" and spaces are gone.
+std::vector<std::string> significantLines(std::string_view text) {
     std::vector<std::string> significant;
     for (std::string line : split(text, '\n')) {
         std::erase_if(line, [](char c) { return c == '\r' || c == ' '; });
@@ -39,6 +42,49 @@ VersionFile VersionFile::parse(std::string_view text) {
         if (significant.size() == 2)
             break;
     }
+    return significant;
+}
+
+bool isVersion(const std::string& text) {
+    bool digit = false;
+    for (char c : text) {
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digit = true;
+        else if (c != '.' || !digit)
+            return false;
+        else
+            digit = false;
+    }
+    return digit;
+}
+
+bool isPrintableAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c > 0x20 && c < 0x7F; });
+}
+
+} // namespace
+
+std::optional<std::string> VersionFile::problem(std::string_view text) {
+    const auto significant = significantLines(text);
+    const auto unreadable = [](std::string_view line) {
+        return "The version file cannot be read: \"" + Utf8Text::shown(line, kShownCharacters) +
+               "\"";
+    };
+    if (significant.empty())
+        return text.find_first_not_of(" \r\n") == std::string_view::npos
+                   ? "The version file is empty."
+                   : unreadable(text);
+    const VersionFile file = parse(text);
+    if (!isVersion(*file.appVersion) || (file.appURL && !isPrintableAscii(*file.appURL)))
+        return unreadable(significant[0]);
+    if (significant.size() >= 2 &&
+        (!file.patchDate || (file.patchURL && !isPrintableAscii(*file.patchURL))))
+        return unreadable(significant[1]);
+    return std::nullopt;
+}
+
+VersionFile VersionFile::parse(std::string_view text) {
+    const auto significant = significantLines(text);
 
     VersionFile file;
     if (!significant.empty()) {

@@ -1,5 +1,7 @@
 // moorline-screenshots [--language CODE] OUTPUT_DIR: renders the tray application's menu in its
-// states (under a panel with the tray icon), the settings-access alert, the about window with
+// states (under a panel with the tray icon), the settings-access alert, the update alerts of the
+// about window (a file not signed, no answer, a version file that is not one, a refused
+// update.conf line), the about window with
 // and without a newer version and the download's progress window as PNG files for the
 // documentation. Each menu is built by MLStatusMenu from a settings file in a
 // temporary install root, exactly as the running program builds it. scripts/screenshots runs it
@@ -9,8 +11,10 @@
 #include "common/RVLocalizedStringManager.h"
 #include "common/SettingsKeys.h"
 #include "menubar/app/ImageLibrary.h"
+#include "menubar/app/MLAboutViewController.h"
 #include "menubar/app/MLAboutWindowController.h"
 #include "menubar/app/MLAlertViewController.h"
+#include "menubar/app/MLNetworkAPI.h"
 #include "menubar/app/MLProgressWindow.h"
 #include "menubar/app/MLProgressWindowController.h"
 #include "menubar/app/MLStatusMenu.h"
@@ -19,6 +23,7 @@
 #include "menubar/rules/MLVersionManager.h"
 #include "menubar/rules/MenuSettings.h"
 #include "menubar/rules/SettingsAccessAlert.h"
+#include "menubar/rules/UpdateConfiguration.h"
 #include "menubar/rules/UpdateServerAddress.h"
 #include "menubar/rules/UpdateServerClient.h"
 #include "platform/fake/FakeClock.h"
@@ -176,6 +181,26 @@ int main(int argc, char** argv) {
                                        strings.localizedStringAtKey("ML027"), "ML038", "ML037",
                                        true, nullptr);
         ok = save(question.window().grab().toImage(), output, "alert-yes-no") && ok;
+        // What a check or a download by hand can end in, as the about window's alert shows it.
+        const std::pair<const char*, std::string> updateAlerts[] = {
+            {"alert-update-not-signed",
+             std::string(UpdateServerAddress::kPackageFileName) + MLNetworkAPI::kNotSigned},
+            {"alert-update-no-answer", MLNetworkAPI::kNoAnswer},
+            {"alert-update-unreadable",
+             VersionFile::problem("\x1b[2J<!DOCTYPE html><html><head><title>Welcome to "
+                                  "nginx!</title></head><body>")
+                 .value_or("")},
+            {"alert-update-conf",
+             std::string(UpdateConfiguration::kFile) + ": " +
+                 UpdateConfiguration::parse("UpdateServer=http://updates.example.org")
+                     .problem.value_or("")},
+        };
+        for (const auto& [file, message] : updateAlerts) {
+            MLAlertViewController alert(strings.localizedStringAtKey("ML029"),
+                                        MLAboutViewController::alertMessage(message), "ML036", "",
+                                        false, nullptr);
+            ok = save(alert.window().grab().toImage(), output, file) && ok;
+        }
 
         NoServer server;
         FakeReachability reachability;

@@ -11,9 +11,9 @@
 #include "platform/fake/FakeDistributedNotificationCenter.h"
 #include "platform/fake/FakeReachability.h"
 #include "platform/fake/FakeStandardDirectories.h"
-#include "platform/linux/ApplicationBusName.h"
 #include "platform/linux/NetlinkReachability.h"
 #include "tests/integration/updates/UpdateSandbox.h"
+#include "tests/integration/updates/UpdateTestSupport.h"
 #include "tests/support/BusNotifications.h"
 #include "tests/support/OutputWatcher.h"
 #include "tests/support/PrivateBus.h"
@@ -23,14 +23,11 @@
 #include "tests/support/TestZip.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 namespace moorline {
 namespace {
@@ -38,79 +35,11 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-std::string sandboxReason;
-const std::string kModels = std::string(MOORLINE_SOURCE_DIR) + "/resources/models";
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// Runs the event loop until done() or the limit.
-bool runUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 30s) {
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!done()) {
-        if (elapsed.elapsed() > limit.count())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
-
-// The real client, counting what has come back from the server.
-class CountingClient : public UpdateServerClient {
-public:
-    explicit CountingClient(const std::string& origin)
-        : client_(UpdateServerAddress(origin), fs::temp_directory_path()) {}
-    const UpdateServerAddress& address() const override { return client_.address(); }
-    void checkVersionCompleteBlock(CheckCompletion completion) override {
-        client_.checkVersionCompleteBlock([this, completion](const VersionCheck& check) {
-            lastCheck = check;
-            completion(check);
-            ++checks;
-        });
-    }
-    void downloadFromURL(const std::string& url, const std::optional<std::string>& directory,
-                         Progress progress, DownloadCompletion completion) override {
-        client_.downloadFromURL(url, directory, progress,
-                                [this, completion](const DownloadResult& result) {
-                                    lastDownload = result;
-                                    completion(result);
-                                    ++downloads;
-                                });
-    }
-    void cancelDownload() override { client_.cancelDownload(); }
-
-    int checks = 0;
-    int downloads = 0;
-    VersionCheck lastCheck;
-    DownloadResult lastDownload;
-
-private:
-    MLNetworkAPI client_;
-};
-
-class UpdateServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        sandbox = test::UpdateSandbox::instance();
-        if (!sandbox) {
-            if (std::getenv("MOORLINE_REQUIRE_NETNS"))
-                FAIL() << sandboxReason;
-            GTEST_SKIP() << sandboxReason;
-        }
-        for (const auto& entry : fs::directory_iterator(sandbox->updateDirectory()))
-            fs::remove_all(entry.path());
-    }
-    void serve(const std::string& name, const std::string& content) {
-        std::ofstream(sandbox->updateDirectory() + "/" + name, std::ios::binary) << content;
-    }
-
-    test::UpdateSandbox* sandbox = nullptr;
-};
+using test::CountingClient;
+using test::kModels;
+using test::readFile;
+using test::runUntil;
+using test::UpdateServer;
 
 TEST_F(UpdateServer, ChecksEndAsTheServerAnswersAndBadArchivesChangeNothing) {
     struct Case {
@@ -236,11 +165,12 @@ TEST_F(UpdateServer, TheTrayProgramUpdatesTheDatabaseOfARunningMonitor) {
     index.replace(0, index.find('\n'), "2030.01.01");
     std::ofstream(work / "models/info.txt") << index;
     std::ofstream(work / "moorline.deb") << "!<arch>\n";
-    const auto published = test::runProgram(
-        std::string(MOORLINE_SOURCE_DIR) + "/scripts/publish-update",
-        {"--base-url", sandbox->origin(), "--output", sandbox->servedDirectory(), "--version",
-         "1.0.0", "--package", work / "moorline.deb", "--models", work / "models"});
-    ASSERT_EQ(published.exitStatus, 0) << published.error;
+    const test::UpdateKeys& keys = test::UpdateKeys::shared();
+    const auto problem =
+        keys.publish("trusted", {"--base-url", sandbox->origin(), "--output",
+                                 sandbox->servedDirectory(), "--version", "1.0.0", "--package",
+                                 work / "moorline.deb", "--models", work / "models"});
+    ASSERT_FALSE(problem) << *problem;
 
     // The monitor: an older database without the sample dock's model, the dock plugged in.
     test::TempDir root;
@@ -266,14 +196,10 @@ TEST_F(UpdateServer, TheTrayProgramUpdatesTheDatabaseOfARunningMonitor) {
     EXPECT_EQ(timeline.text().find("Dock recognised"), std::string::npos) << timeline.text();
 
     root.writeFile("etc/moorline/update.conf", "UpdateServer=" + sandbox->origin() + "\n");
+    keys.trustIn(root.path(), {"trusted"});
     fs::create_directories(root / "tmp");
-    ChildProcess::Options trayOptions;
-    trayOptions.path = std::string(MOORLINE_BIN_DIR) + "/Moorline";
-    trayOptions.environment = test::environmentWith(
-        {{"MOORLINE_ROOT", root.path()}, {"QT_QPA_PLATFORM", "offscreen"}, {"LANG", "C.UTF-8"}});
-    trayOptions.captureOutput = trayOptions.captureError = true;
-    auto tray = ChildProcess::start(trayOptions, &error);
-    ASSERT_TRUE(tray) << error;
+    test::TrayProgram tray;
+    ASSERT_TRUE(tray.start(root.path(), &error)) << error;
 
     EXPECT_TRUE(patches.waitFor(60s)) << "the database was installed and announced";
     EXPECT_TRUE(timeline.found("Dock recognised: HV3100A", 30s)) << timeline.text();
@@ -281,15 +207,8 @@ TEST_F(UpdateServer, TheTrayProgramUpdatesTheDatabaseOfARunningMonitor) {
     MLPaths paths(directories);
     EXPECT_EQ(readFile(*paths.modelInfoPath()).substr(0, 10), "2030.01.01");
 
-    const auto quit =
-        test::runProgram("dbus-send", {"--session", "--print-reply", "--dest=com.varnholt.Moorline",
-                                       ApplicationBusName::kObjectPath,
-                                       std::string(ApplicationBusName::kInterface) + "." +
-                                           ApplicationBusName::kQuitMethod});
-    EXPECT_EQ(quit.exitStatus, 0) << quit.error;
-    std::string output, trayError;
-    tray->drain(&output, &trayError);
-    EXPECT_EQ(tray->wait(), 0) << output << trayError;
+    std::string output;
+    EXPECT_EQ(tray.quit(&output), 0) << output;
     monitor->terminate();
     monitor->wait();
 }
@@ -302,7 +221,7 @@ int main(int argc, char** argv) {
     // The namespaces are entered before Qt or anything else starts a thread; listing the
     // tests needs none.
     if (!::testing::GTEST_FLAG(list_tests))
-        moorline::test::UpdateSandbox::enter(&moorline::sandboxReason);
+        moorline::test::UpdateSandbox::enter(&moorline::test::sandboxReason);
     moorline::test::shareTemporaryLayout();
     QCoreApplication application(argc, argv);
     return RUN_ALL_TESTS();

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 
@@ -88,6 +89,11 @@ protected:
         const auto fields = test::widgetsOf<MLTextField>(*alert);
         alerts.push_back(fields.at(0)->text().toStdString() + " | " +
                          fields.at(1)->text().toStdString());
+        // The progress window stays on top of everything: an alert under it cannot be seen.
+        const auto windows = QApplication::topLevelWidgets();
+        progressShownWithAlert.push_back(std::any_of(windows.begin(), windows.end(), [](auto* w) {
+            return dynamic_cast<MLProgressWindow*>(w) && w->isVisible();
+        }));
         const bool second = !pending.empty() && pending.front();
         if (!pending.empty())
             pending.pop_front();
@@ -123,6 +129,7 @@ protected:
     std::unique_ptr<MLAboutWindowController> window;
     std::deque<bool> pending;
     std::vector<std::string> alerts;
+    std::vector<bool> progressShownWithAlert;
 };
 
 TEST_F(AboutWindow, TheUpdateLineAndButtonFollowTheSettingAndTheAnswer) {
@@ -161,6 +168,24 @@ TEST_F(AboutWindow, TheUpdateLineAndButtonFollowTheSettingAndTheAnswer) {
               "Get Moorline 2.0");
     EXPECT_EQ(MLAboutViewController::updateLineText("Get Moorline xx.xx.xx", "2.0", font, 20),
               "Get \nMoorline 2.0");
+}
+
+TEST(AboutWindowAlert, LongRunsWithoutASpaceGetBreakOpportunities) {
+    const std::string zwsp = "\xE2\x80\x8B";
+    struct Case {
+        std::string message;
+        std::string shown;
+    } cases[] = {
+        {"The update server did not answer.", "The update server did not answer."},
+        {"a " + std::string(45, 'x'),
+         "a " + std::string(20, 'x') + zwsp + std::string(20, 'x') + zwsp + std::string(5, 'x')},
+        // Counted in characters, never inside one.
+        {std::string(7, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(12, 'y'),
+         std::string(7, 'x') + "\xC3\xA9\xC3\xA9\xC3\xA9" + std::string(10, 'y') + zwsp +
+             std::string(2, 'y')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MLAboutViewController::alertMessage(c.message), c.shown) << c.message;
 }
 
 TEST_F(AboutWindow, TheButtonChecksByHandAndSaysWhatItFound) {
@@ -251,13 +276,14 @@ TEST_F(AboutWindow, APackageInASubfolderOfTheArchiveGoesToTheInstaller) {
     EXPECT_TRUE(fs::exists(workspace.opened[0])) << "left for the installer";
     EXPECT_FALSE(view().progressWC()) << "the progress window is gone";
 
-    // A download that fails says why.
+    // A download that fails says why, once the progress window has gone.
     clickUpdate({true});
     ASSERT_EQ(client.downloads.size(), 1u);
     answerAlerts({false});
     client.finishDownload({"", DownloadResult::Error{404, "The server answered 404."}});
     ASSERT_EQ(alerts.size(), 3u);
     EXPECT_EQ(alerts.back(), "Update | The server answered 404.");
+    EXPECT_FALSE(progressShownWithAlert.back());
     EXPECT_FALSE(view().progressWC());
 }
 

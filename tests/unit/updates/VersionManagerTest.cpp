@@ -96,9 +96,14 @@ protected:
     MLVersionManager manager{{client, reachability, timers, localCenter, center, paths, "1.2.3"}};
 };
 
-TEST_F(VersionManager, OnlyTheFirstReachabilityReportChecks) {
+TEST_F(VersionManager, OnlyTheFirstReachabilityReportThatSaysReachableChecks) {
     EXPECT_TRUE(reachability.started());
     EXPECT_TRUE(client.checks.empty());
+    reachability.setReachable(false);
+    reachability.report();
+    EXPECT_TRUE(client.checks.empty()) << "the network is not up yet";
+    EXPECT_FALSE(manager.hasRetryCheckTimer()) << "no empty answer, no twelve days' wait";
+    reachability.setReachable(true);
     reachability.report();
     EXPECT_EQ(client.checks.size(), 1u);
     reachability.report();

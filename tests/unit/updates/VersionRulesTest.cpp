@@ -2,7 +2,7 @@
 #include "common/MLPaths.h"
 #include "menubar/rules/ClockTimer.h"
 #include "menubar/rules/PatchDate.h"
-#include "menubar/rules/UpdateServerAddress.h"
+#include "menubar/rules/UpdateConfiguration.h"
 #include "menubar/rules/Version.h"
 #include "menubar/rules/VersionFile.h"
 #include "platform/fake/FakeClock.h"
@@ -114,6 +114,31 @@ TEST(VersionFile, ReadsTheFirstTwoSignificantLines) {
     }
 }
 
+TEST(VersionFile, WhatIsNotOneIsSaidWithoutItsRawBytes) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"1.2.3;https://h.test/a.deb\r\n2019.05.20;https://h.test/b.zip\r\n", std::nullopt},
+        {"10.0.0\n", std::nullopt},
+        {"10.0\n", "The version file cannot be read: \"10.0?\""}, // too short to count
+        {"", "The version file is empty."},
+        {" \r\n\n", "The version file is empty."},
+        {"<html>", "The version file cannot be read: \"<html>\""},
+        {"1.2.3.\n", "The version file cannot be read: \"1.2.3.\""},
+        {"v1.2.3\n", "The version file cannot be read: \"v1.2.3\""},
+        {"1.2.3;https://h.test/\x1b[0m.deb\n",
+         "The version file cannot be read: \"1.2.3;https://h.test/?[0m.deb\""},
+        {"1.2.3\nnot-a-date;https://h.test/b.zip\n",
+         "The version file cannot be read: \"not-a-date;https://h.test/b.zip\""},
+        // At most 80 characters are shown, each control character as "?", broken UTF-8 as U+FFFD.
+        {"\x01\x7f\xc2\x85\xff" + std::string(100, 'x'),
+         "The version file cannot be read: \"???\xEF\xBF\xBD" + std::string(76, 'x') + "\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VersionFile::problem(c.text), c.problem) << c.text;
+}
+
 TEST(PatchDate, TheWholeTextIsADayThatExists) {
     EXPECT_EQ(PatchDate::parse("2019.05.20"), day(2019, 5, 20));
     EXPECT_EQ(PatchDate::parse("2019.5.2"), day(2019, 5, 2));
@@ -131,40 +156,58 @@ TEST(PatchDate, TheWholeTextIsADayThatExists) {
     EXPECT_EQ(PatchDate::ofInformationFile(directory / "missing"), std::nullopt);
 }
 
-TEST(UpdateServerAddress, TheConfiguredServerOrNone) {
+TEST(UpdateConfiguration, TheConfiguredServerAndSignaturesOrTheRefusedLine) {
+    const std::string fallback = UpdateConfiguration::defaultOrigin();
     struct Case {
         const char* text;
-        const char* server; // "" when the file names none
-        bool error;         // an UpdateServer line that is not valid
+        std::string server;
+        bool requireSignature;
+        const char* problem = nullptr; // the refused line
     } cases[] = {
-        {"UpdateServer=https://updates.example.org\n", "https://updates.example.org", false},
-        {"# fleet\n\n  UpdateServer = https://10.0.0.5:8443/ \n", "https://10.0.0.5:8443", false},
-        {"UpdateServer=https://[::1]:4443", "https://[::1]:4443", false},
-        {"UpdateServer=https://a.test\nUpdateServer=https://b.test\n", "https://b.test", false},
-        {"UpdateServer=http://updates.example.org", "", true},
-        {"UpdateServer=https://updates.example.org/other/path", "", true},
-        {"UpdateServer=https://user@updates.example.org", "", true},
-        {"UpdateServer=https://updates.example.org:0", "", true},
-        {"UpdateServer=https://updates.example.org:65536", "", true},
-        {"UpdateServer=https://", "", true},
-        {"# UpdateServer=https://a.test\nOther=https://b.test", "", false},
+        {"UpdateServer=https://updates.example.org\n", "https://updates.example.org", true},
+        {"# fleet\n\n  UpdateServer = https://10.0.0.5:8443/ \n", "https://10.0.0.5:8443", true},
+        {"UpdateServer=https://[::1]:4443", "https://[::1]:4443", true},
+        {"UpdateServer=https://a.test\nUpdateServer=https://b.test\n", "https://b.test", true},
+        {"RequireSignature=no\nUpdateServer=https://a.test", "https://a.test", false},
+        {"RequireSignature=no\nRequireSignature=yes", fallback, true},
+        {"# UpdateServer=https://a.test\nOther=https://b.test", fallback, true},
+        // Refused: no server at all, not the default in its place.
+        {"# fleet\nUpdateServer=http://updates.example.org", fallback, true,
+         "line 2: UpdateServer must be https://HOST[:PORT]"},
+        {"UpdateServer=https://updates.example.org/other/path", fallback, true, "line 1"},
+        {"UpdateServer=https://user@updates.example.org", fallback, true, "line 1"},
+        {"UpdateServer=https://updates.example.org:0", fallback, true, "line 1"},
+        {"UpdateServer=https://updates.example.org:65536", fallback, true, "line 1"},
+        {"UpdateServer=https://", fallback, true, "line 1"},
+        {"UpdateServer=https://a.test\nRequireSignature=off", fallback, true,
+         "line 2: RequireSignature must be yes or no"},
     };
     for (const auto& c : cases) {
-        std::string error;
-        EXPECT_EQ(UpdateServerAddress::serverOfConfiguration(c.text, &error), c.server) << c.text;
-        EXPECT_EQ(!error.empty(), c.error) << c.text << ": " << error;
+        const auto configuration = UpdateConfiguration::parse(c.text);
+        EXPECT_EQ(configuration.address.origin(), c.server) << c.text;
+        EXPECT_EQ(configuration.requireSignature, c.requireSignature) << c.text;
+        EXPECT_EQ(configuration.problem.has_value(), c.problem != nullptr) << c.text;
+        if (c.problem && configuration.problem) {
+            EXPECT_EQ(configuration.problem->rfind(c.problem, 0), 0u) << *configuration.problem;
+        }
     }
-    // The shipped template names no server: the default, without a word on the log.
+    // The shipped template names no server: the default, signatures required.
     test::TempDir root;
     FakeStandardDirectories directories(root.path());
     const MLPaths paths(directories);
     std::filesystem::create_directories(root / "etc/moorline");
     std::filesystem::copy_file(std::string(MOORLINE_SOURCE_DIR) + "/resources/config/update.conf",
                                root / "etc/moorline/update.conf");
-    EXPECT_EQ(UpdateServerAddress::configured(paths).origin(),
-              std::string("https://") + MOORLINE_UPDATE_HOST);
+    const auto shipped = UpdateConfiguration::read(paths);
+    EXPECT_EQ(shipped.address.origin(), std::string("https://") + MOORLINE_UPDATE_HOST);
+    EXPECT_TRUE(shipped.requireSignature);
+    EXPECT_FALSE(shipped.problem);
     root.writeFile("etc/moorline/update.conf", "UpdateServer=https://fleet.test:8443\n");
-    EXPECT_EQ(UpdateServerAddress::configured(paths).origin(), "https://fleet.test:8443");
+    EXPECT_EQ(UpdateConfiguration::read(paths).address.origin(), "https://fleet.test:8443");
+    root.writeFile("etc/moorline/update.conf", "UpdateServer=fleet.test\n");
+    EXPECT_EQ(UpdateConfiguration::read(paths).problem,
+              root.path() + "/etc/moorline/update.conf: line 1: UpdateServer must be "
+                            "https://HOST[:PORT]");
     const UpdateServerAddress address("https://h.test:8443");
     EXPECT_EQ(address.versionPath(),
               "https://h.test:8443/software/version/moorline/mac/MoorlnverMac.txt");

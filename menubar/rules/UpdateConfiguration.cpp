@@ -1,8 +1,7 @@
-#include "menubar/rules/UpdateServerAddress.h"
+#include "menubar/rules/UpdateConfiguration.h"
 
 #include "common/AtomicFile.h"
 #include "common/MLPaths.h"
-#include "common/RVLog.h"
 
 #include <cctype>
 #include <filesystem>
@@ -15,7 +14,8 @@ namespace moorline {
 
 namespace {
 
-constexpr const char* kKey = "UpdateServer";
+constexpr const char* kServerKey = "UpdateServer";
+constexpr const char* kSignatureKey = "RequireSignature";
 
 std::string trimmed(const std::string& text) {
     size_t begin = 0;
@@ -79,8 +79,12 @@ bool isOrigin(std::string& value) {
 
 } // namespace
 
-std::string UpdateServerAddress::serverOfConfiguration(const std::string& text,
-                                                       std::string* error) {
+std::string UpdateConfiguration::defaultOrigin() {
+    return std::string("https://") + MOORLINE_UPDATE_HOST;
+}
+
+UpdateConfiguration UpdateConfiguration::parse(const std::string& text) {
+    UpdateConfiguration configuration;
     std::string server;
     size_t start = 0;
     int lineNumber = 0;
@@ -94,36 +98,46 @@ std::string UpdateServerAddress::serverOfConfiguration(const std::string& text,
         if (line.empty() || line.front() == '#')
             continue;
         const size_t equals = line.find('=');
-        if (equals == std::string::npos || trimmed(line.substr(0, equals)) != kKey)
+        if (equals == std::string::npos)
             continue;
+        const std::string key = trimmed(line.substr(0, equals));
         std::string value = trimmed(line.substr(equals + 1));
-        if (!isOrigin(value)) {
-            if (error)
-                *error = "line " + std::to_string(lineNumber) +
-                         ": UpdateServer must be https://HOST[:PORT]";
-            return "";
+        const auto refuse = [&](const std::string& why) {
+            UpdateConfiguration refused;
+            refused.problem = "line " + std::to_string(lineNumber) + ": " + why;
+            return refused;
+        };
+        if (key == kServerKey) {
+            if (!isOrigin(value))
+                return refuse("UpdateServer must be https://HOST[:PORT]");
+            server = value;
+        } else if (key == kSignatureKey) {
+            if (value != "yes" && value != "no")
+                return refuse("RequireSignature must be yes or no");
+            configuration.requireSignature = value == "yes";
         }
-        server = value; // the last line wins
     }
-    return server;
+    if (!server.empty())
+        configuration.address = UpdateServerAddress(server);
+    return configuration;
 }
 
-UpdateServerAddress UpdateServerAddress::configured(const MLPaths& paths) {
-    const std::string file = paths.resolve(kConfigurationFile);
-    std::string text;
+UpdateConfiguration UpdateConfiguration::read(const MLPaths& paths) {
+    const std::string file = paths.resolve(kFile);
     std::error_code missing;
     if (!std::filesystem::exists(file, missing))
-        return UpdateServerAddress(std::string("https://") + MOORLINE_UPDATE_HOST);
+        return {};
+    std::string text;
     std::string error;
-    if (readWholeFile(file, text, &error, 64 * 1024)) {
-        const std::string server = serverOfConfiguration(text, &error);
-        if (!server.empty())
-            return UpdateServerAddress(server);
+    if (!readWholeFile(file, text, &error, 64 * 1024)) {
+        UpdateConfiguration unreadable;
+        unreadable.problem = error;
+        return unreadable;
     }
-    // A file without the line (the commented template) means the default; a bad one is told.
-    if (!error.empty())
-        RVLogAlert("%s: %s; the default update server is used", file.c_str(), error.c_str());
-    return UpdateServerAddress(std::string("https://") + MOORLINE_UPDATE_HOST);
+    UpdateConfiguration configuration = parse(text);
+    if (configuration.problem)
+        configuration.problem = file + ": " + *configuration.problem;
+    return configuration;
 }
 
 } // namespace moorline
