@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -192,8 +193,10 @@ TEST_F(LibusbUsbHostTest, ADeviceListedBeforeItsSysfsDirectoryGetsItsFactsNextTi
     };
     EXPECT_EQ(names(), std::vector<std::string>(6, "")) << "no facts yet";
 
-    std::filesystem::create_directory_symlink(
-        std::string(umockdev_testbed_get_sys_dir(testbed_)) + "/bus/usb/devices", late / "devices");
+    const std::unique_ptr<gchar, decltype(&g_free)> sys(umockdev_testbed_get_sys_dir(testbed_),
+                                                        &g_free);
+    std::filesystem::create_directory_symlink(std::string(sys.get()) + "/bus/usb/devices",
+                                              late / "devices");
     EXPECT_EQ(names(), (std::vector<std::string>{"xHCI Host Controller", "USB2 Hub", "",
                                                  "xHCI Host Controller", "USB3 Hub",
                                                  "Surface Ethernet Adapter"}));
