@@ -41,11 +41,13 @@ function(moorline_test name)
     # Tests find the programs and the source tree (fixtures) through these definitions.
     target_compile_definitions(${name} PRIVATE MOORLINE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
                                MOORLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # A test that calls GTEST_SKIP exits 0; ctest counts it as skipped, not passed, by the line
+    # GoogleTest prints for it.
+    set(properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     if(T_LABELS)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+        list(APPEND properties LABELS "${T_LABELS}")
     endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
 # moorline_fuzz(NAME SOURCES... LIBS ... [MAX_LEN bytes] [DICT file]): a libFuzzer target when
