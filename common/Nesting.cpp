@@ -84,6 +84,45 @@ private:
     std::uint64_t count_ = 0, top_ = 0, table_ = 0;
 };
 
+// The first of chars at or after from outside double-quoted parts, as libplist skips them
+// inside tags and declarations; npos when there is none or a quote is not closed.
+std::size_t findOutsideQuotes(std::string_view text, std::size_t from, std::string_view chars) {
+    for (std::size_t at = from; at < text.size(); ++at) {
+        if (text[at] == '"') {
+            at = text.find('"', at + 1);
+            if (at == std::string_view::npos)
+                return at;
+        } else if (chars.find(text[at]) != std::string_view::npos) {
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The same for a string, which is looked for before a quote is skipped.
+std::size_t findStringOutsideQuotes(std::string_view text, std::size_t from,
+                                    std::string_view piece) {
+    for (std::size_t at = from; at < text.size(); ++at) {
+        if (text.substr(at, piece.size()) == piece)
+            return at;
+        if (text[at] == '"') {
+            at = text.find('"', at + 1);
+            if (at == std::string_view::npos)
+                return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The '>' that ends the tag opened at `at`: its name runs to a blank, '<' or '>', the rest to
+// '<' or '>' outside double quotes. npos when the tag does not end there (libplist stops).
+std::size_t tagEnd(std::string_view text, std::size_t at) {
+    std::size_t end = text.find_first_of(" \r\n\t<>", at + 1);
+    if (end != std::string_view::npos && text[end] != '>')
+        end = findOutsideQuotes(text, end, "<>");
+    return end != std::string_view::npos && text[end] == '>' ? end : std::string_view::npos;
+}
+
 } // namespace
 
 bool Nesting::jsonWithin(std::string_view text, int limit) {
@@ -119,42 +158,43 @@ bool Nesting::propertyListWithin(std::string_view bytes, int limit) {
     return bytes.starts_with(kBinaryMagic) ? binaryWithin(bytes, limit) : xmlWithin(bytes, limit);
 }
 
-// Elements are counted the way libplist reads them: a tag ends at the first '>' and is empty
-// when a '/' comes just before it; comments, CDATA sections, processing instructions and the
-// document type (with its internal subset up to "]>") hold no elements. The limit allows for
-// the <plist> element and a leaf element (<string>, <key>) around the containers.
+// Elements are counted the way libplist 2.2 reads them, so that no markup it takes for an
+// element is skipped here: a tag is empty when a '/' comes just before its '>'; comments, CDATA
+// sections, processing instructions and the document type (with its internal subset up to
+// "]>") hold no elements; where libplist stops at an error, so does the count. The limit allows
+// for the <plist> element and a leaf element (<string>, <key>) around the containers.
 bool Nesting::xmlWithin(std::string_view text, int limit) {
+    constexpr auto npos = std::string_view::npos;
     const int elementLimit = limit + 2;
     int depth = 0;
     std::size_t at = 0;
-    const auto skipPast = [&](std::string_view end, std::size_t from) {
-        const std::size_t found = text.find(end, from);
-        at = found == std::string_view::npos ? text.size() : found + end.size();
+    // Continues after piece (found at found), or ends the count when it was not found.
+    const auto past = [&at, &text](std::size_t found, std::size_t length) {
+        at = found == npos ? text.size() : found + length;
     };
-    while ((at = text.find('<', at)) != std::string_view::npos) {
+    while ((at = text.find('<', at)) != npos) {
         const std::string_view rest = text.substr(at);
         if (rest.starts_with("<!--")) {
-            skipPast("-->", at + 4);
+            past(text.find("-->", at + 4), 3);
         } else if (rest.starts_with("<![CDATA[")) {
-            skipPast("]]>", at + 9);
+            past(text.find("]]>", at + 9), 3);
         } else if (rest.starts_with("<?")) {
-            skipPast("?>", at + 2);
+            past(findStringOutsideQuotes(text, at + 2, "?>"), 2);
         } else if (rest.starts_with("<!DOCTYPE")) {
-            const std::size_t mark = text.find_first_of("[>", at + 9);
-            if (mark == std::string_view::npos)
-                return true;
-            if (text[mark] == '[')
-                skipPast("]>", mark);
+            const std::size_t mark = findOutsideQuotes(text, at + 9, "[>");
+            if (mark != npos && text[mark] == '[')
+                past(findStringOutsideQuotes(text, mark, "]>"), 2);
             else
-                at = mark + 1;
-        } else if (rest.starts_with("</")) {
-            depth = std::max(0, depth - 1);
-            skipPast(">", at + 2);
+                past(mark, 1);
+        } else if (rest.starts_with("<!")) {
+            return true; // libplist knows no other declaration
         } else {
-            const std::size_t end = text.find('>', at + 1);
-            if (end == std::string_view::npos)
+            const std::size_t end = tagEnd(text, at);
+            if (end == npos)
                 return true;
-            if (text[end - 1] != '/' && ++depth > elementLimit)
+            if (rest.starts_with("</"))
+                depth = std::max(0, depth - 1);
+            else if (text[end - 1] != '/' && ++depth > elementLimit)
                 return false;
             at = end + 1;
         }

@@ -104,8 +104,13 @@ TEST(Nesting, MeasuresEveryFormatUpToTheLimitAndNoFurther) {
          false, true},
         {"an internal document type subset holds no element",
          "<!DOCTYPE plist [" + deepXml(1000) + "]>" + wrapped("<true/>"), false, true},
+        // libplist skips double-quoted parts of tags and declarations: so does the count.
         {"elements after an attribute holding a '>' still count",
          wrapped(repeated("<array a=\">\">", 1000)), false, false},
+        {"a quoted '/>' does not empty an element", wrapped(repeated("<array a=\"/>\">", 1000)),
+         false, false},
+        {"a quoted '[' opens no internal subset",
+         "<!DOCTYPE plist \"[\">" + deepXml(1000) + "<!-- ]> -->", false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
