@@ -202,7 +202,8 @@ bool Nesting::xmlWithin(std::string_view text, int limit) {
     return true;
 }
 
-// The longest chain of containers from the top object, found by a walk with its own stack
+// The longest chain of containers from the top object, and the number of nodes libplist builds
+// (it builds an object anew for every reference to it), found by a walk with its own stack
 // (never deeper than the limit) that measures every object once.
 bool Nesting::binaryWithin(std::string_view bytes, int limit) {
     BinaryObjects objects(bytes);
@@ -210,18 +211,26 @@ bool Nesting::binaryWithin(std::string_view bytes, int limit) {
         return false;
     enum : std::uint8_t { kUnseen, kOnPath, kMeasured };
     std::vector<std::uint8_t> state(objects.count(), kUnseen);
-    std::vector<std::uint16_t> height(objects.count(), 0);
+    struct Measure {
+        std::uint16_t height = 0;
+        std::uint64_t nodes = 1; // saturates past kMaxBinaryNodes
+    };
+    std::vector<Measure> measures(objects.count());
+    const auto add = [](Measure& into, const Measure& child) {
+        into.height = std::max<std::uint16_t>(into.height, child.height);
+        into.nodes = std::min(into.nodes + child.nodes, kMaxBinaryNodes + 1);
+    };
     struct Frame {
         std::uint64_t index;
         std::size_t start;
         std::uint64_t refs;
         std::uint64_t next;
-        int deepest;
+        Measure below; // height: the deepest child's
     };
     std::vector<Frame> path;
     // Opens object index: a leaf is measured at once, a container joins the path.
     const auto open = [&](std::uint64_t index) {
-        Frame frame{index, 0, 0, 0, 0};
+        Frame frame{index, 0, 0, 0, {}};
         if (!objects.references(index, frame.start, frame.refs))
             return false;
         if (frame.start == 0) {
@@ -245,17 +254,19 @@ bool Nesting::binaryWithin(std::string_view bytes, int limit) {
             if (state[child] == kUnseen && !open(child))
                 return false;
             if (state[child] == kMeasured)
-                path.back().deepest = std::max<int>(path.back().deepest, height[child]);
+                add(path.back().below, measures[child]);
             continue;
         }
-        const int measured = frame.deepest + 1;
-        height[frame.index] = static_cast<std::uint16_t>(measured);
+        Measure& measured = measures[frame.index];
+        measured.height = static_cast<std::uint16_t>(frame.below.height + 1);
+        measured.nodes = frame.below.nodes;
         state[frame.index] = kMeasured;
+        const Measure done = measured;
         path.pop_back();
         if (!path.empty())
-            path.back().deepest = std::max(path.back().deepest, measured);
+            add(path.back().below, done);
     }
-    return true;
+    return measures[objects.top()].nodes <= kMaxBinaryNodes;
 }
 
 } // namespace moorline

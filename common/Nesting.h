@@ -2,6 +2,7 @@
 
 #include "common/Json.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace moorline {
@@ -18,8 +19,14 @@ public:
 
     // Whether the JSON text nests arrays and objects no deeper than limit (strings skipped).
     static bool jsonWithin(std::string_view text, int limit = kMaxDepth);
+    // Objects of a binary property list as libplist builds them: it makes an object anew for
+    // every reference to it, so a few hundred bytes of shared references can stand for
+    // billions of nodes. Far more than any file of the suite holds.
+    static constexpr std::uint64_t kMaxBinaryNodes = 1u << 20;
+
     // Whether a property list (binary, or else XML) nests arrays and dictionaries no deeper
-    // than limit. A binary list whose containers refer in a circle is not within any limit.
+    // than limit, and a binary one builds no more than kMaxBinaryNodes nodes. A binary list
+    // whose containers refer in a circle, or that cannot be read, is not within any limit.
     static bool propertyListWithin(std::string_view bytes, int limit = kMaxDepth);
 
     // The JSON value of text, or a discarded value when it is not JSON or nests too deeply.

@@ -1,5 +1,6 @@
-// Files nested far deeper than any the suite writes: every reader refuses them as unreadable
-// before a recursive parser, a copy or a write-out sees them, so none can overflow the stack.
+// Files nested far deeper than any the suite writes, or binary ones that share their objects so
+// that they expand beyond memory: every reader refuses them as unreadable before a recursive
+// parser, a copy or a write-out sees them, so none can overflow the stack or exhaust memory.
 #include "common/ConfigReader.h"
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
@@ -37,20 +38,18 @@ void appendBigEndian(std::string& out, std::uint64_t value, int width) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// A binary property list of arrays, each holding the next one (the last holds none); with
-// loop, the last holds the first instead.
-std::string deepBinary(int levels, bool loop = false) {
+// A binary property list of arrays only: object i holds the objects children[i] names
+// (object 0 is the top).
+std::string binaryArrays(const std::vector<std::vector<std::uint32_t>>& children) {
     std::string out = "bplist00";
     std::vector<std::uint64_t> offsets;
-    for (int i = 0; i < levels; ++i) {
+    for (const auto& held : children) {
         offsets.push_back(out.size());
-        const bool last = i + 1 == levels;
-        if (last && !loop) {
-            out.push_back(static_cast<char>(0xA0));
-        } else {
-            out.push_back(static_cast<char>(0xA1));
-            appendBigEndian(out, last ? 0 : i + 1, 4);
-        }
+        out.push_back(static_cast<char>(0xAF));
+        out.push_back(0x12); // the count as a 4-byte integer
+        appendBigEndian(out, held.size(), 4);
+        for (const auto child : held)
+            appendBigEndian(out, child, 4);
     }
     const std::uint64_t table = out.size();
     for (const auto offset : offsets)
@@ -62,6 +61,24 @@ std::string deepBinary(int levels, bool loop = false) {
     appendBigEndian(out, 0, 8);
     appendBigEndian(out, table, 8);
     return out;
+}
+
+// Arrays each holding the next one (the last holds none); with loop, the last holds the first.
+std::string deepBinary(std::uint32_t levels, bool loop = false) {
+    std::vector<std::vector<std::uint32_t>> children(levels);
+    for (std::uint32_t i = 0; i + 1 < levels; ++i)
+        children[i] = {i + 1};
+    if (loop)
+        children.back() = {0};
+    return binaryArrays(children);
+}
+
+// Arrays each holding the next one twice: libplist builds 2^levels nodes from them.
+std::string sharedBinary(std::uint32_t levels) {
+    std::vector<std::vector<std::uint32_t>> children(levels);
+    for (std::uint32_t i = 0; i + 1 < levels; ++i)
+        children[i] = {i + 1, i + 1};
+    return binaryArrays(children);
 }
 
 std::string repeated(const std::string& piece, int times) {
@@ -96,6 +113,8 @@ TEST(Nesting, MeasuresEveryFormatUpToTheLimitAndNoFurther) {
         {"binary one level deeper", deepBinary(limit + 1), false, false},
         {"binary arrays that hold each other", deepBinary(3, true), false, false},
         {"binary that is only a header", "bplist00", false, false},
+        {"binary sharing objects, some thousand nodes", sharedBinary(12), false, true},
+        {"binary sharing objects, a billion nodes", sharedBinary(30), false, false},
         {"empty XML elements hold nothing",
          wrapped("<array>" + repeated("<array/><dict/>", 1000) + "</array>"), false, true},
         {"elements inside comments and CDATA are text",
@@ -135,6 +154,7 @@ TEST_F(DeepFileFixture, EveryReaderRefusesADeepFileAndWritesWithoutRecursing) {
     const std::string binary = deepBinary(100'000);
     const std::string xml = deepXml(300'000);
     const std::string modelXml = deepXml(200'000); // within the 4 MiB of a model file
+    const std::string shared = sharedBinary(40);   // 2^40 nodes from a few hundred bytes
     const std::string json = deepJson(1'000'000);
     struct Case {
         const char* what;
@@ -170,6 +190,7 @@ TEST_F(DeepFileFixture, EveryReaderRefusesADeepFileAndWritesWithoutRecursing) {
         {"settings store, XML", "configuation.plist", &xml, settings},
         {"model file, binary", "MoorlinePatchMAC/Deep.plist", &binary, model},
         {"model file, XML", "MoorlinePatchMAC/Deep.plist", &modelXml, model},
+        {"model file, binary sharing its objects", "MoorlinePatchMAC/Deep.plist", &shared, model},
         {"monitor's user defaults, binary", "com.varnholt.process.moorline.plist", &binary,
          defaults},
         {"event log", "Moorline.log", &json,
