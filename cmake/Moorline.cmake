@@ -20,7 +20,10 @@ endif()
 
 if(MOORLINE_FUZZ)
     # Everything is instrumented for coverage; only the *_fuzz executables link libFuzzer's main.
-    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    # Undefined behaviour stops the run like a crash does, so that a fuzz run that meets it
+    # cannot end "clean".
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+                        -fno-sanitize-recover=undefined)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
@@ -38,17 +41,22 @@ function(moorline_test name)
     # Tests find the programs and the source tree (fixtures) through these definitions.
     target_compile_definitions(${name} PRIVATE MOORLINE_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
                                MOORLINE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # A test that calls GTEST_SKIP exits 0; ctest counts it as skipped, not passed, by the line
+    # GoogleTest prints for it.
+    set(properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
     if(T_LABELS)
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${T_LABELS}")
-    else()
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+        list(APPEND properties LABELS "${T_LABELS}")
     endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${properties})
 endfunction()
 
-# moorline_fuzz(NAME SOURCES... LIBS ...): a libFuzzer target when fuzzing is on; always a
-# replay executable that runs every input in tests/fuzz/corpus/NAME as a ctest case.
+# moorline_fuzz(NAME SOURCES... LIBS ... [MAX_LEN bytes] [DICT file]): a libFuzzer target when
+# fuzzing is on; always a replay executable that runs every input in tests/fuzz/corpus/NAME as a
+# ctest case. MAX_LEN (the largest input libFuzzer makes; its default is 4096 bytes) fits the
+# files the target reads, DICT (in tests/fuzz/dict) gives their tokens; scripts/test passes both
+# from build-fuzz/fuzz/NAME.flags.
 function(moorline_fuzz name)
-    cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(F "" "MAX_LEN;DICT" "SOURCES;LIBS" ${ARGN})
     if(NOT F_LIBS MATCHES "moorline_profile_")
         list(APPEND F_LIBS moorline_profile_verbose)
     endif()
@@ -64,6 +72,14 @@ function(moorline_fuzz name)
         target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
         target_link_libraries(${name}_fuzz PRIVATE ${F_LIBS})
         set_target_properties(${name}_fuzz PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+        set(flags "")
+        if(F_MAX_LEN)
+            string(APPEND flags " -max_len=${F_MAX_LEN}")
+        endif()
+        if(F_DICT)
+            string(APPEND flags " -dict=${PROJECT_SOURCE_DIR}/tests/fuzz/dict/${F_DICT}")
+        endif()
+        file(WRITE ${CMAKE_BINARY_DIR}/fuzz/${name}.flags "${flags}\n")
     endif()
 endfunction()
 

@@ -1,5 +1,6 @@
 #include "common/ConfigReader.h"
 
+#include "common/Nesting.h"
 #include "common/RVLog.h"
 
 namespace moorline {
@@ -49,6 +50,12 @@ std::optional<Json> ConfigReader::read() const {
     const auto content = bytes();
     if (!content)
         return std::nullopt;
+    // A value nested this deeply would overflow the stack of whoever writes it out again.
+    if (!Nesting::jsonWithin(*content)) {
+        unreadable("JSON text nested more than " + std::to_string(Nesting::kMaxDepth) +
+                   " levels deep");
+        return std::nullopt;
+    }
     try {
         return Json::parse(*content);
     } catch (const Json::exception& e) {

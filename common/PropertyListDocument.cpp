@@ -1,5 +1,6 @@
 #include "common/PropertyListDocument.h"
 
+#include "common/Nesting.h"
 #include "common/Utf8Text.h"
 
 #include <plist/plist.h>
@@ -15,7 +16,7 @@ namespace moorline {
 namespace {
 
 // Deeper nesting than any file of the suite needs is refused rather than recursed into.
-constexpr int kMaxDepth = 256;
+constexpr int kMaxDepth = Nesting::kMaxDepth;
 // libplist counts dates in seconds since 2001-01-01 00:00:00 UTC.
 constexpr std::int64_t kAppleEpochOffset = 978307200;
 
@@ -391,6 +392,13 @@ std::optional<PropertyListDocument> PropertyListDocument::parse(std::string_view
     if (binaryHasStringWithNul(bytes)) {
         if (error)
             *error = "property list holds a string with a NUL character";
+        return std::nullopt;
+    }
+    // libplist builds and frees its tree recursively: the nesting is measured before it sees
+    // the bytes.
+    if (!Nesting::propertyListWithin(bytes)) {
+        if (error)
+            *error = "property list nested too deeply or damaged";
         return std::nullopt;
     }
     plist_t root = nullptr;

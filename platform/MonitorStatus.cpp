@@ -1,5 +1,7 @@
 #include "platform/MonitorStatus.h"
 
+#include "common/Nesting.h"
+
 #include <cstdio>
 
 namespace moorline {
@@ -55,7 +57,7 @@ Json MonitorStatus::toJson() const {
 
     Json applied = nullptr;
     if (!appliedConfiguration.empty()) {
-        applied = Json::parse(appliedConfiguration, nullptr, false);
+        applied = Nesting::parseJson(appliedConfiguration);
         if (applied.is_discarded())
             applied = appliedConfiguration; // shown as the text it is
     }

@@ -12,7 +12,7 @@ add_library(moorline_usb_replay STATIC
     ${CMAKE_CURRENT_LIST_DIR}/replay/ReplayUsbHost.cpp
 )
 target_include_directories(moorline_usb_replay PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(moorline_usb_replay PUBLIC nlohmann_json::nlohmann_json
+target_link_libraries(moorline_usb_replay PUBLIC moorline_common nlohmann_json::nlohmann_json
                       PRIVATE moorline_warnings)
 
 # Linux adapter (libusb-1.0 and sysfs): moorline_usb_linux and moorline_usb_sysfs are defined

@@ -1,5 +1,7 @@
 #include "sim/Scenario.h"
 
+#include "common/Nesting.h"
+
 #include <algorithm>
 #include <array>
 #include <fstream>
@@ -55,7 +57,7 @@ bool Scenario::isKnownKind(const std::string& kind) {
 }
 
 std::optional<Scenario> Scenario::fromText(const std::string& text, std::string* error) {
-    const Json json = Json::parse(text, nullptr, false);
+    const Json json = Nesting::parseJson(text);
     if (json.is_discarded() || !json.is_object()) {
         fail(error, "a scenario is a JSON object");
         return std::nullopt;

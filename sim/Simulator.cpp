@@ -225,6 +225,7 @@ int Simulator::run(const Scenario& scenario) {
     std::unique_ptr<MonitorAssembly> monitor;
     // As the service manager starts the program: from what the files and the machine hold.
     auto startMonitor = [&]() -> bool {
+        MonitorAssembly::recoverNetwork(tools, paths);
         monitor = std::make_unique<MonitorAssembly>(
             MonitorAssembly::Ports{settings, paths, distributedCenter, serviceManager, usbHost,
                                    tools, displays, workspace, userDefaults, consoleUsers,

@@ -3,6 +3,7 @@
 #include "common/MLConfigurationManager.h"
 #include "common/MLMacAddress.h"
 #include "common/MLPaths.h"
+#include "common/Nesting.h"
 #include "common/SettingsKeys.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
 #include "monitor/eventlog/MLEventLogFile.h"
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 
 namespace moorline {
 
@@ -32,7 +34,9 @@ Json readJsonFile(const std::optional<std::string>& path) {
     std::ifstream in(*path);
     if (!in)
         return nullptr;
-    return Json::parse(in, nullptr, false);
+    std::stringstream text;
+    text << in.rdbuf();
+    return Nesting::parseJson(text.str());
 }
 
 // The fields worth a glance, in the order a reader wants them.

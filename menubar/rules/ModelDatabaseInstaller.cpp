@@ -4,6 +4,7 @@
 #include "common/MLPaths.h"
 #include "menubar/rules/PatchDate.h"
 #include "menubar/rules/ZipExtractor.h"
+#include "monitor/dock/MLVarnholtDockManager.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace moorline {
 
@@ -39,6 +41,19 @@ struct Staging {
             fs::remove_all(path, ignored);
     }
 };
+
+// Whether the monitor could use the database in directory: its own loader, with its own limits,
+// loads at least one model and refuses no line of the index. Otherwise reason says why.
+bool monitorCanUse(const std::string& directory, std::string& reason) {
+    std::vector<std::string> refusals;
+    const MLVarnholtDockManager loader(
+        MLVarnholtDockManager::locatorForDirectory(directory),
+        [&refusals](const std::string& line) { refusals.push_back(line); });
+    if (refusals.empty() && !loader.VarnholtHardwareList()->empty())
+        return true;
+    reason = refusals.empty() ? "it holds no model" : refusals.front();
+    return false;
+}
 
 } // namespace
 
@@ -71,6 +86,13 @@ bool ModelDatabaseInstaller::install(const std::string& archivePath, std::string
     if (::lstat(staged.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
         fs::remove(archivePath, code);
         return fail(error, "the archive holds no folder \"" + folder + "\"");
+    }
+    // A database the monitor cannot use would leave every dock unrecognised, and its date
+    // would make every later update look older: the installed one stays.
+    std::string reason;
+    if (!monitorCanUse(staged.string(), reason)) {
+        fs::remove(archivePath, code);
+        return fail(error, "the archive's database cannot be used by the monitor: " + reason);
     }
     // No rollback: a database older than the installed one stays out, even when signed.
     const auto date = PatchDate::ofInformationFile((staged / "info.txt").string());

@@ -13,6 +13,9 @@ class MLPaths;
 // and a failed extraction leaves the installed one as it was. A database whose date (first line
 // of its info.txt) is older than the installed one's is refused. Nothing else of the archive
 // reaches the data directory (its settings and event log stay out of an archive's reach).
+// Before the swap the monitor's own model loader reads the extracted database with the
+// monitor's limits: an index that loads no model, a model file it refuses or a file over its
+// size limits refuses the whole archive, and the installed database (and its date) stays.
 class ModelDatabaseInstaller {
 public:
     // Far above any real database (a few hundred kilobytes), far below a full disk.

@@ -52,6 +52,13 @@ std::optional<PatchDate::Time> PatchDate::parse(std::string_view text) {
     const std::time_t seconds = std::mktime(&local);
     if (seconds == static_cast<std::time_t>(-1))
         return std::nullopt;
+    // The clock counts in units too fine to reach every four-digit year (nanoseconds end in
+    // 2262): a date it cannot hold is no date.
+    using Seconds = std::chrono::seconds;
+    const auto latest = std::chrono::duration_cast<Seconds>(Time::max().time_since_epoch());
+    const auto earliest = std::chrono::duration_cast<Seconds>(Time::min().time_since_epoch());
+    if (seconds < earliest.count() || seconds > latest.count())
+        return std::nullopt;
     return std::chrono::system_clock::from_time_t(seconds);
 }
 

@@ -110,6 +110,8 @@ public:
                                             return;
                                         if (error)
                                             failedToConnect(host, port, error);
+                                        else if (connectedToItself())
+                                            refuseSelfConnection(host, port);
                                         else
                                             didConnect(host, port);
                                     });
@@ -214,6 +216,23 @@ private:
         socket_.close(ignored);
         state_ = SocketState::Disconnected;
         status_.failed(error.message());
+    }
+
+    // With the host's port in the kernel's ephemeral range and nothing listening there, a
+    // connect to this machine can pick that very port as its own and meet itself (a TCP
+    // simultaneous open): the records would be "acknowledged" by this socket and removed.
+    bool connectedToItself() const {
+        asio::error_code localError, remoteError;
+        const auto local = socket_.local_endpoint(localError);
+        const auto remote = socket_.remote_endpoint(remoteError);
+        return !localError && !remoteError && local == remote;
+    }
+
+    void refuseSelfConnection(const std::string& host, std::uint16_t port) {
+        RVLogTagDebug(kRVLogTagSocket,
+                      "Socket to %s:%u met itself (nothing listens on that port); closed",
+                      host.c_str(), static_cast<unsigned>(port));
+        failedToConnect(host, port, asio::error::connection_refused);
     }
 
     void didConnect(const std::string& host, std::uint16_t port) {

@@ -159,6 +159,12 @@ void MonitorAssembly::terminate() {
     process_->mainLoop().stop();
 }
 
+bool MonitorAssembly::recoverNetwork(NetworkTools& tools, MLPaths& paths) {
+    // A controller of its own, on a center of its own: nothing else observes anything yet.
+    NotificationCenter center;
+    return MLInterfaceController(tools, paths, center).restoreAfterUncleanEnd();
+}
+
 bool MonitorAssembly::installSampleModels(MLPaths& paths, const std::string& sourceDirectory) {
     return MLVarnholtDockManager::installSampleDatabaseIfMissing(
         sourceDirectory, MLVarnholtDockManager::locatorForPaths(paths)());

@@ -84,6 +84,13 @@ public:
     void terminate();
     bool terminated() const { return terminated_; }
 
+    // The first step of a start after a run that may have ended while docked: the network is
+    // put back as it is without a session (see MLInterfaceController::restoreRecordedConfiguration)
+    // before the assembly is built, that is before the settings, the user defaults, the models
+    // and the event log are read, so that a file the monitor cannot cope with leaves Wi-Fi and
+    // the adapters' addresses in order. Returns whether anything was restored.
+    static bool recoverNetwork(NetworkTools& tools, MLPaths& paths);
+
     // Installs the sample database into the model directory when that holds none yet.
     static bool installSampleModels(MLPaths& paths, const std::string& sourceDirectory);
 

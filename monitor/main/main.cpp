@@ -106,6 +106,8 @@ int main(int argc, char** argv) {
     else
         RVLogAlert("NetworkManager's signals cannot be received (%s); links are changed directly",
                    error.c_str());
+    // Before any file that could stop the monitor is read.
+    MonitorAssembly::recoverNetwork(networkTools, paths);
     DrmDisplayRegistry displays;
     const auto dataDirectory = paths.configDirectory();
     PropertyListUserDefaults userDefaults(

@@ -291,6 +291,14 @@ bool MLInterfaceController::restoreRecordedConfiguration() {
     return true;
 }
 
+bool MLInterfaceController::restoreAfterUncleanEnd() {
+    if (!restoreRecordedConfiguration())
+        return false;
+    RVLogTagAlert(kRVLogTagMonitor, "An earlier run ended while docked: Wi-Fi and the adapters' "
+                                    "own addresses are restored");
+    return true;
+}
+
 void MLInterfaceController::apply(const Json& configuration) {
     repairs_.clear();
     for (const auto& [name, entry] : configuration.items()) {

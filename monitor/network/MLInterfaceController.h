@@ -55,6 +55,8 @@ public:
     // rewritten to match). Adapters that are gone or carry another address are left alone.
     // Returns whether anything was applied.
     bool restoreRecordedConfiguration();
+    // The same, saying in the log when anything was restored.
+    bool restoreAfterUncleanEnd();
 
     // The configuration applied last no longer holds on the machine (an interface was
     // re-created, the machine woke up, something else changed it): the next update applies

@@ -98,10 +98,9 @@ BusProbeController::~BusProbeController() {
 // exists yet: the machine is put back as it is without one, and a dock that is still attached
 // is recognised again by the next refreshes.
 void BusProbeController::recoverFromUncleanEnd() {
-    if (interfaceController_->restoreRecordedConfiguration())
-        RVLogTagAlert(kRVLogTagMonitor,
-                      "An earlier run ended while docked: Wi-Fi and the adapters' own addresses "
-                      "are restored");
+    // The programs restore the network before anything else (MonitorAssembly::recoverNetwork);
+    // then there is nothing left to restore here.
+    interfaceController_->restoreAfterUncleanEnd();
     if (env_.settings.boolForKey(kUserDefaultsKeyIsDockExists)) {
         env_.settings.setBool(false, kUserDefaultsKeyIsDockExists);
         env_.settings.synchronize();

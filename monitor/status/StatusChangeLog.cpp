@@ -1,6 +1,7 @@
 #include "monitor/status/StatusChangeLog.h"
 
 #include "common/Json.h"
+#include "common/Nesting.h"
 #include "common/SettingsKeys.h"
 
 #include <map>
@@ -20,7 +21,7 @@ std::map<std::string, Entry> entriesOf(const std::string& configuration) {
     std::map<std::string, Entry> entries;
     if (configuration.empty())
         return entries;
-    const Json json = Json::parse(configuration, nullptr, false);
+    const Json json = Nesting::parseJson(configuration);
     if (!json.is_object())
         return entries;
     for (const auto& [name, entry] : json.items()) {

@@ -1,6 +1,7 @@
 #include "platform/replay/RecordedBusReader.h"
 
 #include "common/Json.h"
+#include "common/Nesting.h"
 #include "platform/replay/RecordedFormat.h"
 
 #include <fstream>
@@ -169,7 +170,7 @@ bool readDevice(const Json& json, RecordedDevice& device, Context& context,
 std::optional<RecordedBus> RecordedBusReader::read(const std::string& text, std::string* error) {
     Context context;
     auto result = [&]() -> std::optional<RecordedBus> {
-        Json json = Json::parse(text, nullptr, false);
+        Json json = Nesting::parseJson(text);
         if (json.is_discarded()) {
             context.fail("not valid JSON");
             return std::nullopt;

@@ -1,4 +1,5 @@
 # The property-list parser behind every settings and model file.
 moorline_fuzz(plist
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/PropertyListFuzz.cpp
-    LIBS moorline_common moorline_profile_verbose)
+    LIBS moorline_common PkgConfig::PLIST moorline_profile_verbose
+    MAX_LEN 4194304 DICT plist.dict) # a model file's limit

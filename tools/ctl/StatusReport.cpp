@@ -1,5 +1,6 @@
 #include "tools/ctl/StatusReport.h"
 
+#include "common/Nesting.h"
 #include "common/SettingsKeys.h"
 
 #include <cstdio>
@@ -102,7 +103,7 @@ std::string StatusReport::reasonText(const MonitorStatus& status) {
 std::string StatusReport::appliedText(const std::string& configuration) {
     if (configuration.empty())
         return "none yet";
-    const Json json = Json::parse(configuration, nullptr, false);
+    const Json json = Nesting::parseJson(configuration);
     if (!json.is_object())
         return configuration;
     std::string text;

@@ -1,6 +1,7 @@
 #include "tools/loghost/LogHost.h"
 
 #include "common/Json.h"
+#include "common/Nesting.h"
 #include "monitor/eventlog/SocketData.h"
 #include "tools/loghost/LogHostFrameReader.h"
 
@@ -26,30 +27,6 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // level, and a 64 KiB payload can nest some 32,000 levels deep.
 constexpr int kMaxLineNesting = 64;
 
-// Whether the JSON text nests arrays and objects no deeper than the limit (strings skipped).
-bool nestsWithin(std::string_view text, int limit) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (const char c : text) {
-        if (inString) {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit)
-                return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 bool wouldBlock(const asio::error_code& error) {
     return error == asio::error::would_block || error == asio::error::try_again;
 }
@@ -61,8 +38,7 @@ std::string LogHost::recordLine(const std::string& payload, const std::string& c
     Json line = Json::object();
     line["address"] = address;
     line["computerName"] = computerName;
-    Json record = nestsWithin(payload, kMaxLineNesting) ? Json::parse(payload, nullptr, false)
-                                                        : Json(Json::value_t::discarded);
+    Json record = Nesting::parseJson(payload, kMaxLineNesting);
     line["record"] = record.is_discarded() ? Json(payload) : std::move(record);
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -82,5 +82,27 @@ TEST_F(MonitorProgram, EndsCleanlyOnSigterm) {
     EXPECT_NE(output.find("Terminating"), std::string::npos) << output;
 }
 
+// A run that ended while docked left Wi-Fi down: the next start puts it back before it reads
+// the models (or any other file that might stop it), so a model file the monitor cannot read
+// cannot keep the network as the crash left it.
+TEST_F(MonitorProgram, RestoresTheNetworkBeforeItReadsTheModels) {
+    // An interface that does not exist: nothing of this machine's network is touched.
+    root.writeFile("var/lib/moorline/config.json",
+                   R"({"version": 1, "mlgone0": {"action": "down"}})");
+    root.writeFile("var/lib/moorline/MoorlinePatchMAC/info.txt", "2024.01.01\nMissing\n");
+    auto monitor = start();
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(waitForName());
+    monitor->terminate();
+    std::string output, error;
+    monitor->drain(&output, &error);
+    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    const auto restored = output.find("An earlier run ended while docked");
+    const auto models = output.find("\"Missing\": there is no file");
+    ASSERT_NE(restored, std::string::npos) << output;
+    ASSERT_NE(models, std::string::npos) << output;
+    EXPECT_LT(restored, models) << output;
+}
+
 } // namespace
 } // namespace moorline

@@ -18,10 +18,10 @@ constexpr const char* kDock = "HV3100A-00E04C680001";
 
 // A scenario of the sample dock: settings, then events as JSON text, over some ticks.
 std::string scenario(bool appLaunched, const std::string& events, int ticks,
-                     bool autoUploadLog = true) {
+                     bool autoUploadLog = true, bool macClone = true) {
     return std::string(R"({"settings": {"kUserDefaultsKeyIsAppLaunched": )") +
-           (appLaunched ? "true" : "false") +
-           R"(, "EnableAutoSwitch": true, "EnableMacClone": true, "AutoUploadLog": )" +
+           (appLaunched ? "true" : "false") + R"(, "EnableAutoSwitch": true, "EnableMacClone": )" +
+           (macClone ? "true" : "false") + R"(, "AutoUploadLog": )" +
            (autoUploadLog ? "true" : "false") + R"(}, "ticks": )" + std::to_string(ticks) +
            R"(, "events": [)" + events + "]}";
 }
@@ -96,6 +96,26 @@ TEST_F(MonitorStatusOnTheBus, DockedWithLinkAndClone) {
           "Dock recognised: HV3100A-00E04C680001 (model HV3100A", "Wi-Fi taken down: en0",
           "Address cloned: en7 now carries A4:83:E7:11:22:33"})
         EXPECT_EQ(count(output, line), 1u) << line << "\n" << output;
+    quit(*simulator, output);
+}
+
+// Docked with Wi-Fi taken down but MAC clone off: the adapter keeps its own address and the
+// status says so.
+TEST_F(MonitorStatusOnTheBus, DockedWithMacCloneOffIsNotCloned) {
+    std::string output;
+    auto simulator = startSimulator(scenario(true, kDockWithLink, 6, true, false), {}, output);
+    ASSERT_TRUE(simulator);
+    const Json status = ctlJson("status");
+    EXPECT_EQ(status["dock"]["name"], kDock);
+    EXPECT_EQ(status["wifi"]["down"], true);
+    EXPECT_EQ(status["dockInterface"]["addressCloned"], false) << status["dockInterface"].dump();
+    EXPECT_NE(status["appliedConfiguration"]["en7"]["action"], "specify");
+    const auto text = ctl({"status"});
+    EXPECT_NE(text.output.find("Dock adapter:  en7 00:E0:4C:68:00:01, link active\n"),
+              std::string::npos)
+        << text.output;
+    EXPECT_EQ(text.output.find("carries the Wi-Fi address"), std::string::npos) << text.output;
+    EXPECT_EQ(count(output, "Address cloned"), 0u) << output;
     quit(*simulator, output);
 }
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -167,6 +168,39 @@ TEST_F(LibusbUsbHostTest, ListsTheBusInPortOrderWithSysfsFacts) {
     for (const auto& device : devices)
         listed.push_back(placeOf(*device));
     EXPECT_EQ(listed, expected);
+}
+
+// libusb can list a device before its sysfs directory is there (udev is still creating it):
+// the facts missing then are read at the next listing, not kept missing for the connection.
+TEST_F(LibusbUsbHostTest, ADeviceListedBeforeItsSysfsDirectoryGetsItsFactsNextTime) {
+    add(smallDock());
+    // The host's own sysfs reader looks below a directory that appears only after the first
+    // listing; libusb reads the testbed as before.
+    const std::filesystem::path late = std::filesystem::temp_directory_path() /
+                                       ("moorline-late-sysfs-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(late);
+    std::filesystem::create_directories(late);
+    std::string error;
+    auto host = LibusbUsbHost::create(&error, (late / "devices").string());
+    ASSERT_TRUE(host) << error;
+    const auto names = [&host] {
+        UsbHost::DeviceList devices;
+        EXPECT_EQ(host->devices(devices), kIOReturnSuccess);
+        std::vector<std::string> listed;
+        for (const auto& device : devices)
+            listed.push_back(device->deviceName());
+        return listed;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>(6, "")) << "no facts yet";
+
+    const std::unique_ptr<gchar, decltype(&g_free)> sys(umockdev_testbed_get_sys_dir(testbed_),
+                                                        &g_free);
+    std::filesystem::create_directory_symlink(std::string(sys.get()) + "/bus/usb/devices",
+                                              late / "devices");
+    EXPECT_EQ(names(), (std::vector<std::string>{"xHCI Host Controller", "USB2 Hub", "",
+                                                 "xHCI Host Controller", "USB3 Hub",
+                                                 "Surface Ethernet Adapter"}));
+    std::filesystem::remove_all(late);
 }
 
 TEST_F(LibusbUsbHostTest, AnswersFromTheKernelCopyAndFailsTheRestCleanly) {

@@ -1,19 +1,24 @@
 #include "common/SettingsKeys.h"
 #include "monitor/eventlog/MLSocketClientManager.h"
 #include "monitor/eventlog/SocketData.h"
+#include "tests/integration/netns/NetnsSandbox.h"
 #include "tests/support/ProcessUsage.h"
 #include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
+#include <net/if.h>
 #include <numeric>
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
 
@@ -59,6 +64,17 @@ std::set<std::string> idsOf(const std::vector<std::int64_t>& pks) {
     return ids;
 }
 
+// Brings up the loopback link of a fresh network namespace.
+void loopbackUp() {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    ifreq request{};
+    std::strncpy(request.ifr_name, "lo", IFNAMSIZ - 1);
+    request.ifr_flags = IFF_UP | IFF_LOOPBACK | IFF_RUNNING;
+    EXPECT_EQ(::ioctl(fd, SIOCSIFFLAGS, &request), 0);
+    ::close(fd);
+}
+
 class LogUploadTest : public ::testing::Test {
 protected:
     UploadRig rig;
@@ -84,6 +100,28 @@ TEST_F(LogUploadTest, RecordsReachTheLogHostAndItsCommandChangesTheSettingsFile)
     rig.runMainTasks();
     EXPECT_EQ(rig.settingsOnDisk()[kEnableAutoSwitch], false);
     EXPECT_EQ(rig.distributed.posts.size(), 1u);
+}
+
+// The kernel's ephemeral range narrowed to the host's port, and nothing listening there: every
+// connect to it picks that port as its own and meets itself. The client must not take that
+// for a log host (its records would be "acknowledged" by its own socket and removed).
+TEST(LogUploadSelfConnection, AConnectionThatMeetsItselfIsRefusedAndKeepsTheRecords) {
+    test::runInFreshNetworkNamespace([] {
+        loopbackUp();
+        constexpr std::uint16_t kPort = 47113;
+        std::ofstream("/proc/sys/net/ipv4/ip_local_port_range") << kPort << " " << kPort;
+        UploadRig rig;
+        rig.setHost("127.0.0.1", kPort);
+        rig.dock();
+        rig.writeRecords(range(1, 10));
+        for (int i = 0; i < 10; ++i) {
+            rig.pass();
+            rig.manager->waitForSocketQueue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        EXPECT_FALSE(rig.manager->isConnected());
+        EXPECT_EQ(rig.recordPKs(), range(1, 10));
+    });
 }
 
 TEST_F(LogUploadTest, RecordsWrittenWhileTheHostIsAwayAreSentWhenItComesBack) {

@@ -211,6 +211,13 @@ TEST(MLVarnholtDockManager, RootsMatchAtAnyDepthWhileTheDocksOwnTreeMustFit) {
         if (device->product() == 0x07c6)
             device = busDevice(0x045e, 0x07c6, 0x02240000); // on the hub in front of the dock
     }
+    // The same adapter on the model's port 2, but of the hub in front of the dock: only the
+    // parent tells it from the dock's own.
+    auto ethernetOnTheSamePortElsewhere = dockAt({2, 3});
+    for (auto& device : ethernetOnTheSamePortElsewhere) {
+        if (device->product() == 0x07c6)
+            device = busDevice(0x045e, 0x07c6, 0x02220000);
+    }
     const struct {
         const char* name;
         MLBusDeviceList bus;
@@ -222,6 +229,8 @@ TEST(MLVarnholtDockManager, RootsMatchAtAnyDepthWhileTheDocksOwnTreeMustFit) {
         {"behind one hub", dockAt({2, 3}), dockRoots(), true},
         {"behind two hubs", dockAt({2, 3, 1}), dockRoots(), true},
         {"a child outside the dock's hub", ethernetBesideTheDock, dockRoots(), false},
+        {"a child on the model's port of another hub", ethernetOnTheSamePortElsewhere, dockRoots(),
+         false},
         {"a child on another port of the dock", dockAt({2, 3}), dockRoots("3"), false},
         // A root port written into a model is kept: it is the port on whatever hub is in front.
         {"root port written, same port", dockAt({4}), dockRoots("2", "4"), true},

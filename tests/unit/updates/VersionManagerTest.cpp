@@ -240,6 +240,7 @@ TEST_F(VersionManager, RefusedArchivesLeaveTheInstalledDatabaseAsItWas) {
     installDatabase("2024.06.01", {"HV2200"});
     const std::string before = installedIndex();
     const auto good = test::modelDatabaseEntries("2025.01.01", {"HV3100A"}, kModels);
+    const ZipEntry hv3100a{"MoorlinePatchMAC/HV3100A.plist", readFile(kModels + "/HV3100A.plist")};
     const auto with = [&](std::vector<ZipEntry> extra) {
         auto entries = good;
         entries.insert(entries.end(), extra.begin(), extra.end());
@@ -257,6 +258,18 @@ TEST_F(VersionManager, RefusedArchivesLeaveTheInstalledDatabaseAsItWas) {
         {"symbolic link", with({{"MoorlinePatchMAC/link", "/etc", ZipEntry::Kind::Link}}), "link"},
         {"no database folder", {{"other/info.txt", "2025.01.01\n"}}, "no folder"},
         {"not a zip archive", {}, "not a zip"},
+        // The monitor's own loader and limits judge the database before it is swapped in.
+        {"an index over the monitor's limit",
+         {{"MoorlinePatchMAC/info.txt", "2099.01.01\nHV3100A\n" + std::string(300 * 1024, '\n')},
+          hv3100a},
+         "larger than"},
+        {"an index naming no model",
+         {{"MoorlinePatchMAC/info.txt", "2099.01.01\n"}},
+         "names no model"},
+        {"a model the loader refuses",
+         with({{"MoorlinePatchMAC/info.txt", "2099.01.01\nHV3100A\nBroken\n"},
+               {"MoorlinePatchMAC/Broken.plist", "<plist><dict>"}}),
+         "\"Broken.plist\" is not a property list"},
     };
     for (const auto& c : cases) {
         std::string archive = download(c.entries);

@@ -144,7 +144,9 @@ TEST(PatchDate, TheWholeTextIsADayThatExists) {
     EXPECT_EQ(PatchDate::parse("2019.5.2"), day(2019, 5, 2));
     EXPECT_EQ(PatchDate::parse("2024.02.29"), day(2024, 2, 29));
     for (const char* bad : {"2023.02.29", "2019.13.01", "2019.00.10", "19.05.20", "2019-05-20",
-                            "2019.05.20x", "2019.05.", "", "2019.05.200"})
+                            "2019.05.20x", "2019.05.", "", "2019.05.200",
+                            // Beyond what the clock can hold (its nanoseconds end in 2262).
+                            "2263.01.01", "9999.12.31", "0001.01.01"})
         EXPECT_EQ(PatchDate::parse(bad), std::nullopt) << bad;
     EXPECT_EQ(PatchDate::format(day(2024, 6, 1)), "2024.06.01");
 
