@@ -186,6 +186,42 @@ TEST(NetworkNamespace, AdapterKeepsAliasesAndReportsRefusals) {
     });
 }
 
+// A monitor started while an adapter without a permanent address carries an address the last
+// run gave it ("config.json" records it as given): the listing shows the own address that
+// "config.json" records for the adapter, not the one it carries, with or without a second link
+// carrying the same address.
+TEST(NetworkNamespace, AnAddressTheMonitorGaveIsNotTakenForTheAdaptersOwn) {
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        links.addVeth("en7", "lan7");
+        links.setAddress("en7", kWifiMac);
+        FakeStandardDirectories directories(root.path());
+        MLPaths paths(directories);
+        const std::string data = paths.configDirectory().value_or("");
+        writeOverrides(data, {{"en0", "Wi-Fi"}, {"en7", "Dock LAN"}});
+        std::ofstream(data + "/" + LinuxNetworkTools::kInterfaceConfigurationFileName)
+            << R"({"en0": {"action": "down"}, "en7": {"action": "specify",
+                  "hardMac": "00:E0:4C:68:00:01", "softMac": "A4:83:E7:11:22:33"}})";
+        const std::string own = "Device: en7\nEthernet Address: " + std::string(kDockMac) + "\n";
+        {
+            LinuxNetworkTools adapter(data);
+            const auto listing = adapter.listAllHardwarePorts();
+            ASSERT_TRUE(listing);
+            EXPECT_NE(listing->find(own), std::string::npos) << *listing;
+        }
+        links.addVeth("en0", "en0p");
+        links.setAddress("en0", kWifiMac);
+        LinuxNetworkTools adapter(data);
+        const auto listing = adapter.listAllHardwarePorts();
+        ASSERT_TRUE(listing);
+        EXPECT_NE(listing->find(own), std::string::npos) << *listing;
+        EXPECT_NE(listing->find("Device: en0\nEthernet Address: " + std::string(kWifiMac)),
+                  std::string::npos)
+            << *listing;
+    });
+}
+
 } // namespace
 } // namespace moorline
 
