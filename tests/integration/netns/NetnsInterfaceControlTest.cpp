@@ -1,6 +1,8 @@
 // The interface controller and the netlink adapter against real links in a private network
 // namespace: a "Wi-Fi" link en0 and a dock adapter en7 whose carrier the other end of a veth
 // pair controls.
+#include "common/ConfigReader.h"
+#include "common/MLMacAddress.h"
 #include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "monitor/network/MLInterfaceController.h"
@@ -29,6 +31,10 @@ using test::kernelLink;
 
 std::vector<LinkFacts> kernelLinks() {
     return NetlinkRoute().links(nullptr).value_or(std::vector<LinkFacts>{});
+}
+
+Json readJsonFile(const std::string& path) {
+    return ConfigReader(path).read().value_or(Json());
 }
 
 void writeOverrides(const std::string& dataDirectory, const Json& overrides) {
@@ -183,6 +189,39 @@ TEST(NetworkNamespace, AdapterKeepsAliasesAndReportsRefusals) {
         LinuxNetworkTools restarted(data);
         EXPECT_NE(restarted.listAllHardwarePorts()->find("Device: en1\n"), std::string::npos);
         EXPECT_EQ(restarted.currentAddress("en1"), kWifiMac);
+    });
+}
+
+// Two adapters with a link, the dock's (listed first, the session's) and a second one: only the
+// session's carries the Wi-Fi address, tick after tick; the other keeps its own, and
+// "config.json" says so.
+TEST(NetworkNamespace, OnlyTheSessionsAdapterCarriesTheWifiAddress) {
+    constexpr const char* kSecondMac = "00:e0:4c:68:00:02";
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        for (const auto& [name, address] :
+             {std::pair{"en0", kWifiMac}, {"en7", kDockMac}, {"en8", kSecondMac}}) {
+            links.addVeth(name, std::string(name) + "p");
+            links.setAddress(name, address);
+            links.setUp(name, true);
+            links.setUp(std::string(name) + "p", true);
+        }
+        test::MonitorOnLinks monitor(root.path());
+        monitor.tick(true);
+        ASSERT_EQ(monitor.controller.interfaces().size(), 2u);
+        EXPECT_EQ(monitor.controller.interfaces()[0]->interfaceName(), "en7");
+        EXPECT_FALSE(kernelLink("en0")->up);
+        EXPECT_EQ(kernelLink("en7")->address, kWifiMac);
+        EXPECT_EQ(kernelLink("en8")->address, kSecondMac);
+        const Json config = readJsonFile(monitor.paths.configFile().value_or(""));
+        EXPECT_EQ(config["en7"]["action"], "specify") << config.dump();
+        EXPECT_EQ(config["en8"]["action"], "original") << config.dump();
+        EXPECT_EQ(MLMacAddress(config["en8"].value("softMac", "")), MLMacAddress(kSecondMac))
+            << config.dump();
+        for (int tick = 0; tick < 3; ++tick)
+            monitor.tick(true);
+        EXPECT_EQ(kernelLink("en8")->address, kSecondMac);
     });
 }
 
