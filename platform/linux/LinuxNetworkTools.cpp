@@ -31,6 +31,13 @@ std::string listingForm(const std::string& address) {
     return bytes ? NetworkToolsText::colonAddress(bytes->data(), bytes->size()) : std::string();
 }
 
+// A text member of a "config.json" entry; empty when missing or of another type (the file may
+// have been edited by hand).
+std::string textOf(const Json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 } // namespace
 
 LinuxNetworkTools::LinuxNetworkTools(std::optional<std::string> dataDirectory,
@@ -241,10 +248,10 @@ const std::map<std::string, LinuxNetworkTools::Recorded>& LinuxNetworkTools::giv
     if (!json || !json->is_object())
         return *given_;
     for (const auto& [name, entry] : json->items()) {
-        if (!entry.is_object() || entry.value("action", "") != "specify")
+        if (!entry.is_object() || textOf(entry, "action") != "specify")
             continue;
-        const std::string soft = listingForm(entry.value("softMac", ""));
-        const std::string hard = listingForm(entry.value("hardMac", ""));
+        const std::string soft = listingForm(textOf(entry, "softMac"));
+        const std::string hard = listingForm(textOf(entry, "hardMac"));
         if (!soft.empty())
             (*given_)[soft].emplace_back(name, hard);
     }

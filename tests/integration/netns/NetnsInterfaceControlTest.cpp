@@ -239,8 +239,18 @@ TEST(NetworkNamespace, AnAddressTheMonitorGaveIsNotTakenForTheAdaptersOwn) {
         MLPaths paths(directories);
         const std::string data = paths.configDirectory().value_or("");
         writeOverrides(data, {{"en0", "Wi-Fi"}, {"en7", "Dock LAN"}});
-        std::ofstream(data + "/" + LinuxNetworkTools::kInterfaceConfigurationFileName)
-            << R"({"en0": {"action": "down"}, "en7": {"action": "specify",
+        const std::string config = data + "/" + LinuxNetworkTools::kInterfaceConfigurationFileName;
+        // Entries of the wrong shape (a file edited by hand) record nothing.
+        std::ofstream(config) << R"({"en7": {"action": 5, "softMac": []}, "en8": "specify",
+                                     "en9": {"action": "specify", "softMac": 7}})";
+        {
+            const auto listing = LinuxNetworkTools(data).listAllHardwarePorts();
+            ASSERT_TRUE(listing);
+            EXPECT_NE(listing->find("Device: en7\nEthernet Address: " + std::string(kWifiMac)),
+                      std::string::npos)
+                << *listing;
+        }
+        std::ofstream(config) << R"({"en0": {"action": "down"}, "en7": {"action": "specify",
                   "hardMac": "00:E0:4C:68:00:01", "softMac": "A4:83:E7:11:22:33"}})";
         const std::string own = "Device: en7\nEthernet Address: " + std::string(kDockMac) + "\n";
         {
