@@ -35,8 +35,8 @@ TEST_F(Artwork, DrawingsHaveTheScreensPixelRatio) {
                                 .scaled(128, 128, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     EXPECT_GT(edgeEnergy(sharp.toImage()), edgeEnergy(scaledUp) * 3 / 2);
 
-    // No drawing of that name: the PNG renderings, at the ratio asked for.
-    EXPECT_EQ(images.drawing("no_such_image", 64, 2.0).isNull(), true);
+    // Neither a drawing nor a rendering of that name: nothing is shown.
+    EXPECT_TRUE(images.drawing("no_such_image", 64, 2.0).isNull());
 
     MLAboutViewController about({"1.0.0", strings, images});
     const QLabel* icon = nullptr;
