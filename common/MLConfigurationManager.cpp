@@ -6,6 +6,7 @@
 #include "common/MLPaths.h"
 #include "common/ProgramProfile.h"
 #include "common/SettingsKeys.h"
+#include "common/SettingsLock.h"
 
 #include <cctype>
 
@@ -116,6 +117,7 @@ void MLConfigurationManager::setValue(const std::optional<Json>& value, const st
         configuration_[key] = *value;
     else
         configuration_.erase(key);
+    changed_.insert(key);
 }
 
 void MLConfigurationManager::setBool(bool value, const std::string& key) {
@@ -137,6 +139,7 @@ void MLConfigurationManager::reload() {
         document && document->value().is_object()) {
         configuration_ = document->value();
         read_ = std::move(*document);
+        changed_.clear();
         return;
     }
     read_ = PropertyListDocument();
@@ -145,6 +148,11 @@ void MLConfigurationManager::reload() {
 
 void MLConfigurationManager::writeDefaultsFile(const std::string& file) {
     configuration_ = variant_ == Variant::Full ? defaultConfig_ : reducedInitialSettings();
+    // All of them are this store's to write; a file another program wrote meanwhile keeps its
+    // other keys.
+    changed_.clear();
+    for (const auto& [key, value] : configuration_.items())
+        changed_.insert(key);
     // Nothing was written (a link in the file's place, a full disk): no rights to give.
     if (!synchronize())
         return;
@@ -161,8 +169,36 @@ bool MLConfigurationManager::synchronize() {
     if (!configuration_.is_object())
         return false;
     const auto file = paths_.configurationFile();
-    return file && ConfigWriter(*file, DataDirectoryRights::kFileMode, &link_)
-                       .writeAsPlist(configuration_, read_);
+    const auto directory = paths_.configDirectory();
+    if (!file || !directory)
+        return false;
+    const SettingsLock fileLock(*directory);
+    PropertyListDocument current;
+    Json merged = mergedWithFile(*file, current);
+    if (!ConfigWriter(*file, DataDirectoryRights::kFileMode, &link_).writeAsPlist(merged, current))
+        return false;
+    configuration_ = std::move(merged);
+    read_ = std::move(current);
+    changed_.clear();
+    return true;
+}
+
+Json MLConfigurationManager::mergedWithFile(const std::string& file,
+                                            PropertyListDocument& current) {
+    // A missing or unreadable file is made again from this store's settings.
+    Json merged = configuration_;
+    if (auto document = ConfigReader(file, &link_).readPlistDocument();
+        document && document->value().is_object()) {
+        merged = document->value();
+        current = std::move(*document);
+    }
+    for (const auto& key : changed_) {
+        if (const auto it = configuration_.find(key); it != configuration_.end())
+            merged[key] = *it;
+        else
+            merged.erase(key);
+    }
+    return merged;
 }
 
 void MLConfigurationManager::performAndSynchronize(

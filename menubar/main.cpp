@@ -106,6 +106,13 @@ int main(int argc, char** argv) {
     MLAppDelegate delegate({MLConfigurationManager::sharedInstance(), paths, *center, *sessionBus,
                             agent, RVLocalizedStringManager::sharedInstance(), images,
                             MOORLINE_VERSION, end, updates});
+    // The session bus ends with the desktop session (a logout not made through Quit): that is
+    // the end of the session for this program too, after the quit sequence, which needs only
+    // the settings and the system bus.
+    sessionBus->setPresenceHandler([&delegate](bool connected) {
+        if (!connected)
+            QTimer::singleShot(0, &delegate, [&delegate] { delegate.quitAction(); });
+    });
     // Launching happens in the running event loop, so that a copy that must not run can end.
     QTimer::singleShot(0, &delegate, [&delegate] { delegate.applicationDidFinishLaunching(); });
     const int status = QApplication::exec();

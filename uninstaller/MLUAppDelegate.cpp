@@ -4,6 +4,7 @@
 #include "common/RVLocalizedStringManager.h"
 #include "common/RVLog.h"
 #include "uninstaller/MLUninstallManager.h"
+#include "uninstaller/UninstallErrorText.h"
 #include "uninstaller/UninstallerAlerts.h"
 
 namespace moorline {
@@ -27,12 +28,14 @@ void MLUAppDelegate::applicationDidFinishLaunching() {
         return;
     }
     RVLogWarn("Uninstall");
-    std::string error;
-    MLUninstallManager::performUninstall(&error, env_.paths, env_.runner);
-    if (!error.empty()) {
-        showErrorAndTerminate(error);
+    const auto result = MLUninstallManager::performUninstall(env_.paths, env_.runner);
+    if (!result.success) {
+        RVLogWarn("Uninstall failed: %s", result.fullError.c_str());
+        showErrorAndTerminate(
+            UninstallErrorText::of(result, env_.paths.uninstallScriptExcutable(), env_.strings));
         return;
     }
+    std::string error;
     MLUninstallManager::quitMainApp(&error, env_.applications);
     if (!error.empty()) {
         showErrorAndTerminate(error);
@@ -42,7 +45,7 @@ void MLUAppDelegate::applicationDidFinishLaunching() {
 }
 
 void MLUAppDelegate::showErrorAndTerminate(const std::string& error) {
-    env_.alerts.runModal({text("ML032"), "Error: " + error, {text("ML036")}, 0, 0});
+    env_.alerts.runModal({text("ML032"), error, {text("ML036")}, 0, 0});
     env_.terminate();
 }
 

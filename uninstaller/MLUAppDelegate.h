@@ -28,6 +28,7 @@ public:
     explicit MLUAppDelegate(Environment environment);
 
     void applicationDidFinishLaunching();
+    // error: the whole message, in the user's language.
     void showErrorAndTerminate(const std::string& error);
     void showSuccessAndTerminate();
     void applicationWillTerminate() {}

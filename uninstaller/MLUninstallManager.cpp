@@ -7,20 +7,12 @@
 
 namespace moorline {
 
-void MLUninstallManager::performUninstall(std::string* error, const MLPaths& paths,
-                                          ScriptRunner& runner) {
-    std::string output;
-    std::string failure;
+ScriptRunner::Result MLUninstallManager::performUninstall(const MLPaths& paths,
+                                                          ScriptRunner& runner) {
     // The path is quoted so that it runs as one program whatever it contains (an install root
     // or prefix with a space); the runner hands one program alone to pkexec as such.
     const std::string command = RVAppleScriptHelper::shellQuote(paths.uninstallScriptExcutable());
-    if (RVAppleScriptHelper::runProcess(command, {}, &output, &failure, true, runner))
-        return;
-    // A failure without a message must still read as one, not as success.
-    if (failure.empty())
-        failure = "The uninstall script did not finish";
-    if (error)
-        *error = failure;
+    return runner.run(RVAppleScriptHelper::scriptSource(command, true));
 }
 
 void MLUninstallManager::quitMainApp(std::string* /*error*/,

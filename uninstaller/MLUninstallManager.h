@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ScriptRunner.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -8,7 +10,6 @@ namespace moorline {
 
 class MLPaths;
 class RunningApplications;
-class ScriptRunner;
 
 // Removing the suite: the uninstall script with administrator rights, then quit requests to the
 // suite's programs that are still running.
@@ -19,8 +20,8 @@ public:
         "com.varnholt.Moorline", "com.varnholt.process.moorline"};
 
     // Runs the uninstall script with administrator rights (the system asks for them); its
-    // output is ignored. On failure error receives the runner's message, never empty.
-    static void performUninstall(std::string* error, const MLPaths& paths, ScriptRunner& runner);
+    // output is ignored. The runner's result, which tells a failure's reason.
+    static ScriptRunner::Result performUninstall(const MLPaths& paths, ScriptRunner& runner);
 
     // Asks every running program of the suite to quit, wherever it is registered (the tray
     // application on the session bus, the monitor on the system bus). Never fails: a program

@@ -4,7 +4,11 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QPalette>
+#include <QSvgRenderer>
+
+#include <cmath>
 
 namespace moorline {
 
@@ -29,6 +33,26 @@ QIcon ImageLibrary::imageNamed(const std::string& name) {
     if (found == images_.end())
         found = images_.emplace(name, load(name)).first;
     return found->second;
+}
+
+QPixmap ImageLibrary::drawing(const std::string& name, int size, qreal devicePixelRatio) {
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1;
+    QSvgRenderer renderer;
+    const auto loaded = [&](const std::string& stem) {
+        const QString path = QString::fromStdString(*directory_ + "/" + stem + ".svg");
+        return QFileInfo::exists(path) && renderer.load(path);
+    };
+    if (!directory_ || !((darkPanel_ && loaded(name + "-dark")) || loaded(name)))
+        return imageNamed(name).pixmap(QSize(size, size), ratio);
+    const int pixels = static_cast<int>(std::lround(size * ratio));
+    QPixmap pixmap(pixels, pixels);
+    pixmap.fill(Qt::transparent);
+    {
+        QPainter painter(&pixmap);
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    }
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
 }
 
 QIcon ImageLibrary::load(const std::string& name) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 #include <map>
 #include <optional>
@@ -25,6 +26,10 @@ public:
     static bool paletteIsDark();
 
     QIcon imageNamed(const std::string& name);
+    // The image drawn from its SVG artwork ("<name>.svg", or "<name>-dark.svg" on a dark
+    // panel) at size logical pixels for a screen of the given device pixel ratio, so that it is
+    // sharp at any scale factor; the largest PNG rendering when there is no drawing.
+    QPixmap drawing(const std::string& name, int size, qreal devicePixelRatio);
 
 private:
     QIcon load(const std::string& name) const;

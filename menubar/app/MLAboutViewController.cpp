@@ -59,7 +59,7 @@ MLAboutViewController::MLAboutViewController(Environment environment, QWidget* p
     background.setColor(QPalette::Window, ThemeColors::themeBackgroundColor());
     setPalette(background);
 
-    iconView_->setPixmap(env_.images.imageNamed("k_lock_blue").pixmap(kIconSize, kIconSize));
+    iconView_->setPixmap(env_.images.drawing("k_lock_blue", kIconSize, devicePixelRatioF()));
     iconView_->setFixedSize(kIconSize, kIconSize);
     versionLabel_->setFont(ThemeFonts::themeBoldFontSize(18));
     setTextColor(*versionLabel_, ThemeColors::themeTextBlackColor());

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <syslog.h>
@@ -101,6 +102,13 @@ void MLAppDelegate::aboutMoorlineAction() {
 bool MLAppDelegate::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Close && watched->isWidgetType())
         windowWillCloseNotificationAction(watched);
+    // The exit item's shortcut: a tray menu's action has no window whose shortcuts Qt would
+    // look at, so the key is caught here, in whichever window of the program has the focus.
+    if (event->type() == QEvent::KeyPress && mainStatusItem_ &&
+        mainStatusItem_->statusMenu()->isExitShortcut(*static_cast<QKeyEvent*>(event))) {
+        quitAction();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -23,7 +23,8 @@ class ServiceManager;
 // The tray application's launch and quit. It keeps a second copy from running, records in the
 // settings that the application runs (the monitor does its dock work only then) and announces
 // it, puts up the status item and its menu, opens the about window on request, and on quit
-// records and announces that it no longer runs before it ends for this login.
+// records and announces that it no longer runs before it ends for this login; the exit item's
+// Ctrl+Q does so too in any window of the program that has the focus.
 class MLAppDelegate : public QObject {
 public:
     static constexpr const char* kBundleIdentifier = "com.varnholt.Moorline";

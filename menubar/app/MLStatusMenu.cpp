@@ -9,6 +9,7 @@
 #include "menubar/rules/MenuSettings.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace moorline {
@@ -34,6 +35,11 @@ void MLStatusMenu::setItemAction(QAction& item, std::function<void()> action) {
     QObject::disconnect(&item, &QAction::triggered, nullptr, nullptr);
     if (action)
         QObject::connect(&item, &QAction::triggered, &item, [action] { action(); });
+}
+
+bool MLStatusMenu::isExitShortcut(const QKeyEvent& key) const {
+    return !key.isAutoRepeat() && menu_->actions().contains(exitItem_) &&
+           QKeySequence(key.keyCombination()) == exitItem_->shortcut();
 }
 
 void MLStatusMenu::update() {

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
 
 namespace moorline {
@@ -39,6 +40,10 @@ public:
     // Until the application delegate takes the about and exit items over, they only log.
     void aboutMoorlineAction();
     void quitAction();
+
+    // Whether the key is the exit item's shortcut (Ctrl+Q) while the menu shows that item: the
+    // application quits on it in any of its windows, the open menu included.
+    bool isExitShortcut(const QKeyEvent& key) const;
 
     // What choosing the item does from now on (nothing when action is empty).
     static void setItemAction(QAction& item, std::function<void()> action);

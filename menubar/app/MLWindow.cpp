@@ -1,9 +1,12 @@
 #include "menubar/app/MLWindow.h"
 
+#include "menubar/app/DesktopCompositor.h"
 #include "menubar/app/ThemeColors.h"
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
 
 namespace moorline {
 
@@ -12,6 +15,27 @@ MLWindow::MLWindow(QWidget* parent)
       backgroundColor_(ThemeColors::themeBackgroundColor()) {
     // Clear outside the rounded corners.
     setAttribute(Qt::WA_TranslucentBackground);
+    setCornersMasked(!DesktopCompositor::running());
+}
+
+void MLWindow::setCornersMasked(bool masked) {
+    cornersMasked_ = masked;
+    updateMask();
+}
+
+void MLWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void MLWindow::updateMask() {
+    if (!cornersMasked_) {
+        clearMask();
+        return;
+    }
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    setMask(QRegion(outline.toFillPolygon().toPolygon(), Qt::WindingFill));
 }
 
 void MLWindow::setMovable(bool movable) {

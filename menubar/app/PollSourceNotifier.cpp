@@ -10,14 +10,16 @@
 
 namespace moorline {
 
+void PollSourceNotifier::LaterDeleter::operator()(QSocketNotifier* notifier) const {
+    // It may be the one whose signal is being handled: it goes once that is over, and is
+    // silent until then, since its descriptor may be closed already.
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+}
+
 PollSourceNotifier::PollSourceNotifier(PollSource& source)
-    : source_(source), read_(std::make_unique<QSocketNotifier>(source.fd(), QSocketNotifier::Read)),
-      write_(std::make_unique<QSocketNotifier>(source.fd(), QSocketNotifier::Write)),
-      timer_(std::make_unique<QTimer>()) {
+    : source_(source), timer_(std::make_unique<QTimer>()) {
     timer_->setSingleShot(true);
-    QObject::connect(read_.get(), &QSocketNotifier::activated, timer_.get(), [this] { process(); });
-    QObject::connect(write_.get(), &QSocketNotifier::activated, timer_.get(),
-                     [this] { process(); });
     QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { process(); });
     if (auto* dispatcher = QAbstractEventDispatcher::instance())
         aboutToBlock_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
@@ -27,6 +29,9 @@ PollSourceNotifier::PollSourceNotifier(PollSource& source)
 
 PollSourceNotifier::~PollSourceNotifier() {
     QObject::disconnect(aboutToBlock_);
+    // Not in a signal of theirs here, and perhaps no event loop left to delete them later.
+    delete read_.release();
+    delete write_.release();
 }
 
 void PollSourceNotifier::process() {
@@ -34,10 +39,27 @@ void PollSourceNotifier::process() {
     rearm();
 }
 
+void PollSourceNotifier::watch(int fd) {
+    fd_ = fd;
+    read_.reset();
+    write_.reset();
+    if (fd < 0)
+        return;
+    read_ = Notifier(new QSocketNotifier(fd, QSocketNotifier::Read));
+    write_ = Notifier(new QSocketNotifier(fd, QSocketNotifier::Write));
+    QObject::connect(read_.get(), &QSocketNotifier::activated, timer_.get(), [this] { process(); });
+    QObject::connect(write_.get(), &QSocketNotifier::activated, timer_.get(),
+                     [this] { process(); });
+}
+
 void PollSourceNotifier::rearm() {
+    if (const int fd = source_.fd(); fd != fd_)
+        watch(fd);
     const short events = source_.events();
-    read_->setEnabled(true);
-    write_->setEnabled((events & POLLOUT) != 0);
+    if (read_) {
+        read_->setEnabled(true);
+        write_->setEnabled((events & POLLOUT) != 0);
+    }
     const int timeout = source_.timeoutMs();
     if (timeout < 0)
         timer_->stop();

@@ -1,10 +1,12 @@
-// moorline-screenshots [--language CODE] OUTPUT_DIR: renders the tray application's menu in its
-// states (under a panel with the tray icon), the settings-access alert, the update alerts of the
-// about window (a file not signed, no answer, a version file that is not one, a refused
-// update.conf line), the about window with
-// and without a newer version and the download's progress window as PNG files for the
-// documentation. Each menu is built by MLStatusMenu from a settings file in a
-// temporary install root, exactly as the running program builds it. scripts/screenshots runs it
+// moorline-screenshots [--language CODE] [--hidpi] OUTPUT_DIR: renders the tray application's
+// menu in its states (under a panel with the tray icon), the settings-access alert, the about
+// window with and without a newer version, the update alerts of the about window (a file not
+// signed, no answer, a version file that is not one, a refused update.conf line), the download's
+// progress window and the uninstaller's
+// error alerts as PNG files for the documentation; one alert also as the X screen shows it
+// without a compositor. Each menu is built by MLStatusMenu from a settings file in a temporary
+// install root, exactly as the running program builds it. With --hidpi (run with
+// QT_SCALE_FACTOR=2) only the about window is rendered, as about@2x. scripts/screenshots runs it
 // under Xvfb.
 #include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
@@ -31,10 +33,15 @@
 #include "platform/fake/FakeReachability.h"
 #include "platform/fake/FakeWorkspace.h"
 #include "platform/linux/LinuxStandardDirectories.h"
+#include "uninstaller/UninstallErrorText.h"
+#include "uninstaller/app/MessageBoxAlerts.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
+#include <QTest>
 
 #include <cstdio>
 #include <cstdlib>
@@ -114,13 +121,53 @@ bool save(const QImage& image, const std::string& directory, const char* name) {
     return true;
 }
 
+// The window as the X screen shows it over a light background: without a compositor, what the
+// window leaves transparent is drawn black unless its mask cuts it away.
+QImage onScreen(QWidget& window) {
+    QWidget backdrop(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    QPalette palette = backdrop.palette();
+    palette.setColor(QPalette::Window, QColor(0xDF, 0xE3, 0xE8));
+    backdrop.setPalette(palette);
+    backdrop.setAutoFillBackground(true);
+    const QRect area(40, 40, window.width() + 2 * kMargin, window.height() + 2 * kMargin);
+    backdrop.setGeometry(area);
+    backdrop.show();
+    window.move(area.topLeft() + QPoint(kMargin, kMargin));
+    window.show();
+    window.raise();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QTest::qWait(300);
+    QScreen* screen = window.screen();
+    return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+}
+
+// An alert of the uninstaller after its script failed the given way.
+QImage uninstallerAlert(const RVLocalizedStringManager& strings, ScriptRunner::Failure failure) {
+    const std::string script = "/usr/libexec/moorline/uninstall";
+    ScriptRunner::Result result;
+    result.failure = failure;
+    if (failure == ScriptRunner::Failure::ProgramMissing)
+        result.program = script;
+    const UninstallerAlerts::Alert alert{strings.localizedStringAtKey("ML032"),
+                                         UninstallErrorText::of(result, script, strings),
+                                         {strings.localizedStringAtKey("ML036")}};
+    std::vector<QPushButton*> buttons;
+    const auto box = MessageBoxAlerts::messageBox(alert, buttons);
+    box->show();
+    (void)QTest::qWaitForWindowExposed(box.get());
+    return box->grab().toImage();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::string output;
+    bool hidpi = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--language" && i + 1 < argc) {
+        if (argument == "--hidpi") {
+            hidpi = true;
+        } else if (argument == "--language" && i + 1 < argc) {
             // Read by the string manager when it is first used.
             ::setenv("LANGUAGE", argv[++i], 1);
             ::setenv("LANG", "en_US.UTF-8", 1);
@@ -129,12 +176,14 @@ int main(int argc, char** argv) {
         } else if (output.empty() && argument.rfind("--", 0) != 0) {
             output = argument;
         } else {
-            std::fprintf(stderr, "usage: moorline-screenshots [--language CODE] OUTPUT_DIR\n");
+            std::fprintf(stderr,
+                         "usage: moorline-screenshots [--language CODE] [--hidpi] OUTPUT_DIR\n");
             return 2;
         }
     }
     if (output.empty()) {
-        std::fprintf(stderr, "usage: moorline-screenshots [--language CODE] OUTPUT_DIR\n");
+        std::fprintf(stderr,
+                     "usage: moorline-screenshots [--language CODE] [--hidpi] OUTPUT_DIR\n");
         return 2;
     }
     std::filesystem::create_directories(output);
@@ -157,7 +206,7 @@ int main(int argc, char** argv) {
         ImageLibrary menuImages(ImageLibrary::defaultDirectory(), false);
         ImageLibrary panelImages(ImageLibrary::defaultDirectory(), true);
 
-        for (const MenuShot& shot : kMenus) {
+        for (const MenuShot& shot : hidpi ? std::vector<MenuShot>{} : kMenus) {
             settings.reload();
             for (const auto& [key, value] : shot.settings)
                 settings.setBool(value, key);
@@ -172,34 +221,43 @@ int main(int argc, char** argv) {
             ok = save(underPanel(widget.grab(), tray), output, shot.file) && ok;
         }
 
-        MLAlertViewController alert(
-            SettingsAccessAlert::title(strings),
-            SettingsAccessAlert::message(strings, SettingsAccessAlert::currentUserName()), "ML036",
-            "", false, nullptr);
-        ok = save(alert.window().grab().toImage(), output, "alert-settings") && ok;
-        MLAlertViewController question(strings.localizedStringAtKey("ML029"),
-                                       strings.localizedStringAtKey("ML027"), "ML038", "ML037",
-                                       true, nullptr);
-        ok = save(question.window().grab().toImage(), output, "alert-yes-no") && ok;
-        // What a check or a download by hand can end in, as the about window's alert shows it.
-        const std::pair<const char*, std::string> updateAlerts[] = {
-            {"alert-update-not-signed",
-             std::string(UpdateServerAddress::kPackageFileName) + MLNetworkAPI::kNotSigned},
-            {"alert-update-no-answer", MLNetworkAPI::kNoAnswer},
-            {"alert-update-unreadable",
-             VersionFile::problem("\x1b[2J<!DOCTYPE html><html><head><title>Welcome to "
-                                  "nginx!</title></head><body>")
-                 .value_or("")},
-            {"alert-update-conf",
-             std::string(UpdateConfiguration::kFile) + ": " +
-                 UpdateConfiguration::parse("UpdateServer=http://updates.example.org")
-                     .problem.value_or("")},
-        };
-        for (const auto& [file, message] : updateAlerts) {
-            MLAlertViewController alert(strings.localizedStringAtKey("ML029"),
-                                        MLAboutViewController::alertMessage(message), "ML036", "",
-                                        false, nullptr);
-            ok = save(alert.window().grab().toImage(), output, file) && ok;
+        if (!hidpi) {
+            MLAlertViewController alert(
+                SettingsAccessAlert::title(strings),
+                SettingsAccessAlert::message(strings, SettingsAccessAlert::currentUserName()),
+                "ML036", "", false, nullptr);
+            ok = save(alert.window().grab().toImage(), output, "alert-settings") && ok;
+            MLAlertViewController question(strings.localizedStringAtKey("ML029"),
+                                           strings.localizedStringAtKey("ML027"), "ML038", "ML037",
+                                           true, nullptr);
+            ok = save(question.window().grab().toImage(), output, "alert-yes-no") && ok;
+            ok = save(onScreen(question.window()), output, "alert-no-compositor") && ok;
+            ok = save(uninstallerAlert(strings, ScriptRunner::Failure::RightsRefused), output,
+                      "uninstaller-rights-refused") &&
+                 ok;
+            ok = save(uninstallerAlert(strings, ScriptRunner::Failure::ProgramMissing), output,
+                      "uninstaller-script-missing") &&
+                 ok;
+            // What a check or a download by hand can end in, as the about window's alert shows it.
+            const std::pair<const char*, std::string> updateAlerts[] = {
+                {"alert-update-not-signed",
+                 std::string(UpdateServerAddress::kPackageFileName) + MLNetworkAPI::kNotSigned},
+                {"alert-update-no-answer", MLNetworkAPI::kNoAnswer},
+                {"alert-update-unreadable",
+                 VersionFile::problem("\x1b[2J<!DOCTYPE html><html><head><title>Welcome to "
+                                      "nginx!</title></head><body>")
+                     .value_or("")},
+                {"alert-update-conf",
+                 std::string(UpdateConfiguration::kFile) + ": " +
+                     UpdateConfiguration::parse("UpdateServer=http://updates.example.org")
+                         .problem.value_or("")},
+            };
+            for (const auto& [file, message] : updateAlerts) {
+                MLAlertViewController alert(strings.localizedStringAtKey("ML029"),
+                                            MLAboutViewController::alertMessage(message), "ML036", "",
+                                            false, nullptr);
+                ok = save(alert.window().grab().toImage(), output, file) && ok;
+            }
         }
 
         NoServer server;
@@ -220,17 +278,19 @@ int main(int argc, char** argv) {
         {
             MLAboutWindowController about(
                 {MOORLINE_VERSION, strings, menuImages, &settings, updates});
-            ok = save(about.grab().toImage(), output, "about") && ok;
+            ok = save(about.grab().toImage(), output, hidpi ? "about@2x" : "about") && ok;
         }
-        {
+        if (!hidpi) {
             manager.takeAnswer(VersionFile::parse("1.1.0;https://updates.invalid/a.deb\n"));
             MLAboutWindowController about(
                 {MOORLINE_VERSION, strings, menuImages, &settings, updates});
             ok = save(about.grab().toImage(), output, "about-update-available") && ok;
         }
-        MLProgressWindowController progress;
-        progress.setProgress(0.42);
-        ok = save(progress.window().grab().toImage(), output, "progress") && ok;
+        if (!hidpi) {
+            MLProgressWindowController progress;
+            progress.setProgress(0.42);
+            ok = save(progress.window().grab().toImage(), output, "progress") && ok;
+        }
     }
     std::error_code error;
     std::filesystem::remove_all(root, error);

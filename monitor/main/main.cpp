@@ -123,11 +123,29 @@ int main(int argc, char** argv) {
                             [&monitor] { return monitor.logUploadClient()(); });
     running = &monitor;
     // Shown at the monitor's name, for moorlinectl and busctl.
-    auto statusObject = DbusStatusPublisher::create(busName->connection(), &error);
-    if (statusObject)
-        monitor.publishStatusTo(statusObject.get());
-    else
-        RVLogAlert("The status object cannot be shown on the bus: %s", error.c_str());
+    std::unique_ptr<DbusStatusPublisher> statusObject;
+    const auto showStatus = [&] {
+        statusObject = DbusStatusPublisher::create(busName->connection(), &error);
+        if (statusObject)
+            monitor.publishStatusTo(statusObject.get());
+        else
+            RVLogAlert("The status object cannot be shown on the bus: %s", error.c_str());
+    };
+    showStatus();
+    // The loop goes on without the bus: the network is kept in order all the same, and the
+    // connections are made again as the bus comes back.
+    busName->setPresenceHandler([&](bool connected) {
+        if (connected) {
+            RVLogNotice(RVNotice::Info, "The system bus is back: %s owned again",
+                        kBundleIdentifier);
+            showStatus();
+        } else {
+            RVLogNotice(RVNotice::Warning,
+                        "The system bus has gone away; the monitor goes on and connects again");
+            monitor.publishStatusTo(nullptr);
+            statusObject.reset();
+        }
+    });
     DrmChangeMonitor displayChanges([&monitor] { monitor.screensChanged(); });
 
     MainLoop& loop = monitor.process().mainLoop();
@@ -151,6 +169,7 @@ int main(int argc, char** argv) {
     loop.removeSource(signals);
     // The last announcement of terminate() must leave before the connection closes.
     distributedCenter->flush();
+    busName->setPresenceHandler({});
     monitor.publishStatusTo(nullptr);
     running = nullptr;
     return 0;

@@ -226,7 +226,10 @@ void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bo
         if (interface->hardMac().commaFormat() == cloneAddress) {
             continue; // already carries that address by nature
         }
-        if (macClone && interface->state() == 1) {
+        // Only the session's adapter borrows the address: two ports on one network must not
+        // carry the same one, so every other adapter keeps (or gets back) its own.
+        const bool sessions = interface == interfaces_.front();
+        if (macClone && sessions && interface->state() == 1) {
             interface->updateMac(cloneAddress);
             configuration.setSpecifyMacForInterface(*interface);
         } else {

@@ -19,8 +19,10 @@ class MLPaths;
 // Keeps the list of dock Ethernet interfaces with their link counters and the Wi-Fi interface
 // up to date on every polling tick, and computes, records and applies the desired interface
 // state (Wi-Fi up or down, dock interfaces with their own or the Wi-Fi hardware address) when
-// the dock session asks for it. Commands run only when the desired state changed, or when what
-// was applied last no longer holds on the machine (invalidate).
+// the dock session asks for it. The Wi-Fi address goes to one adapter only: the session's, the
+// first dock interface listed (the one that appeared first); every other adapter keeps its own.
+// Commands run only when the desired state changed, or when what was applied last no longer holds
+// on the machine (invalidate).
 //
 // A dock interface whose device was re-created under its name between two refreshes (a quick
 // replug, a USB reset, a resume that rebuilds it) is a new interface: its record is replaced,

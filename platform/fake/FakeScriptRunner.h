@@ -21,14 +21,20 @@ public:
         return result;
     }
 
-    static Result success(std::string output) { return Result{true, std::move(output), {}, {}}; }
-    static Result failure(std::string brief, std::string full) {
-        return Result{false, {}, std::move(brief), std::move(full)};
+    static Result success(std::string output) {
+        Result result;
+        result.success = true;
+        result.output = std::move(output);
+        return result;
+    }
+    static Result failure(std::string brief, std::string full, Failure why = Failure::CommandFailed,
+                          std::string program = {}) {
+        return Result{false, {}, std::move(brief), std::move(full), why, std::move(program)};
     }
 
     std::vector<std::string> sources;
     std::deque<Result> results;
-    Result defaultResult{true, {}, {}, {}};
+    Result defaultResult = success({});
 };
 
 } // namespace moorline

@@ -19,9 +19,7 @@ std::string reason(const sdbus::Error& e) {
 
 std::unique_ptr<ApplicationBusName> ApplicationBusName::connect(Bus bus, std::string* error) {
     try {
-        return std::unique_ptr<ApplicationBusName>(
-            new ApplicationBusName(bus == Bus::System ? sdbus::createSystemBusConnection()
-                                                      : sdbus::createSessionBusConnection()));
+        return std::unique_ptr<ApplicationBusName>(new ApplicationBusName(bus));
     } catch (const sdbus::Error& e) {
         if (error)
             *error = reason(e);
@@ -38,19 +36,48 @@ std::unique_ptr<ApplicationBusName> ApplicationBusName::ownOnSystemBus(const std
     return owner;
 }
 
-ApplicationBusName::ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection)
-    : connection_(std::move(connection)),
-      bus_(sdbus::createProxy(*connection_, kBusName, kBusPath)) {}
+ApplicationBusName::ApplicationBusName(Bus bus)
+    : connection_(bus == Bus::System
+                      ? BusConnection([] { return sdbus::createSystemBusConnection(); })
+                      : BusConnection(sdbus::createSessionBusConnection())) {
+    connection_.attach({[this] { attach(); }, [this] { detach(); }});
+}
 
 ApplicationBusName::~ApplicationBusName() {
-    // The proxy and the object refer to the connection: release them first.
+    detach();
+}
+
+void ApplicationBusName::attach() {
+    bus_ = sdbus::createProxy(*connection_, kBusName, kBusPath);
+    if (!name_.empty()) {
+        registerOnConnection();
+        connection_->requestName(name_);
+    }
+}
+
+void ApplicationBusName::detach() {
+    // The proxy and the object refer to the connection: released first.
     object_.reset();
     bus_.reset();
+}
+
+void ApplicationBusName::registerOnConnection() {
+    // The method is in place before the name is, so nobody who sees the name finds no Quit.
+    object_ = sdbus::createObject(*connection_, kObjectPath);
+    object_->registerMethod(kInterface, kQuitMethod, "", "", [this](sdbus::MethodCall call) {
+        auto reply = call.createReply();
+        reply.send();
+        if (onQuit_)
+            onQuit_();
+    });
+    object_->finishRegistration();
 }
 
 std::vector<pid_t> ApplicationBusName::processIdentifiers(const std::string& bundleIdentifier) {
     try {
         std::uint32_t pid = 0;
+        if (!bus_)
+            return {};
         bus_->callMethod("GetConnectionUnixProcessID")
             .onInterface(kBusName)
             .withArguments(bundleIdentifier)
@@ -65,20 +92,10 @@ bool ApplicationBusName::registerApplication(const std::string& bundleIdentifier
                                              std::function<void()> onQuit, std::string* error) {
     try {
         onQuit_ = std::move(onQuit);
-        if (!object_) {
-            // The method is in place before the name is, so nobody who sees the name finds no
-            // Quit.
-            object_ = sdbus::createObject(*connection_, kObjectPath);
-            object_->registerMethod(kInterface, kQuitMethod, "", "",
-                                    [this](sdbus::MethodCall call) {
-                                        auto reply = call.createReply();
-                                        reply.send();
-                                        if (onQuit_)
-                                            onQuit_();
-                                    });
-            object_->finishRegistration();
-        }
+        if (!object_)
+            registerOnConnection();
         connection_->requestName(bundleIdentifier);
+        name_ = bundleIdentifier;
         return true;
     } catch (const sdbus::Error& e) {
         if (error)
@@ -88,7 +105,7 @@ bool ApplicationBusName::registerApplication(const std::string& bundleIdentifier
 }
 
 bool ApplicationBusName::requestQuit(const std::string& bundleIdentifier) {
-    if (processIdentifiers(bundleIdentifier).empty())
+    if (processIdentifiers(bundleIdentifier).empty() || !bus_)
         return false;
     try {
         auto application = sdbus::createProxy(*connection_, bundleIdentifier, kObjectPath);

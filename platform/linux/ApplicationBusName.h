@@ -22,7 +22,9 @@ namespace moorline {
 // only root own its name), the tray application on the user's session bus.
 //
 // The connection is serviced by its owner's event loop as a PollSource; the quit handler runs
-// from process().
+// from process(). A system bus connection that is lost is made again (BusConnection), with the
+// Quit method and the name in place again; a session bus that ends is the end of the desktop
+// session, which the presence handler hears of.
 class ApplicationBusName : public RunningApplications, public PollSource {
 public:
     static constexpr const char* kObjectPath = "/com/varnholt/Moorline/Application";
@@ -52,8 +54,14 @@ public:
     // routed it (the owner ends in its own time, after it has restored what it changed).
     bool requestQuit(const std::string& bundleIdentifier) override;
 
-    // The connection that owns the name, for other objects the program shows at its name.
+    // The connection that owns the name, for other objects the program shows at its name;
+    // throws sdbus::Error while the bus is away.
     sdbus::IConnection& connection() { return *connection_; }
+    // Told when the bus is lost (false: release the objects made on connection()) and when the
+    // name is owned again on a new connection (true).
+    void setPresenceHandler(std::function<void(bool connected)> handler) {
+        connection_.setPresenceHandler(std::move(handler));
+    }
 
     int fd() const override;
     short events() const override;
@@ -61,12 +69,16 @@ public:
     void process() override;
 
 private:
-    explicit ApplicationBusName(std::unique_ptr<sdbus::IConnection> connection);
+    explicit ApplicationBusName(Bus bus);
+    void attach();
+    void detach();
+    void registerOnConnection();
 
     BusConnection connection_;
     std::unique_ptr<sdbus::IProxy> bus_; // the bus itself (org.freedesktop.DBus)
     std::unique_ptr<sdbus::IObject> object_;
     std::function<void()> onQuit_;
+    std::string name_; // owned once registerApplication() succeeded
 };
 
 } // namespace moorline

@@ -33,61 +33,69 @@ bool fail(std::string* error, const std::string& what) {
 std::unique_ptr<DbusNotificationCenter>
 DbusNotificationCenter::connectSystemBus(std::string* error) {
     try {
-        std::unique_ptr<DbusNotificationCenter> center(
-            new DbusNotificationCenter(sdbus::createSystemBusConnection()));
-        if (!center->subscribe(error))
-            return nullptr;
-        return center;
+        return std::unique_ptr<DbusNotificationCenter>(new DbusNotificationCenter());
     } catch (const sdbus::Error& e) {
         fail(error, e.getMessage().empty() ? e.what() : e.getMessage());
         return nullptr;
     }
 }
 
-DbusNotificationCenter::DbusNotificationCenter(std::unique_ptr<sdbus::IConnection> connection)
-    : connection_(std::move(connection)), emitter_(sdbus::createObject(*connection_, kObjectPath)),
-      bus_(sdbus::createProxy(*connection_, kBusName, kBusPath)) {}
+DbusNotificationCenter::DbusNotificationCenter()
+    : connection_([] { return sdbus::createSystemBusConnection(); }) {
+    connection_.attach({[this] { attach(); }, [this] { detach(); }});
+}
 
 DbusNotificationCenter::~DbusNotificationCenter() {
     std::lock_guard lock(mutex_);
-    // The match and the objects refer to the connection: release them first.
+    detach();
+}
+
+void DbusNotificationCenter::attach() {
+    emitter_ = sdbus::createObject(*connection_, kObjectPath);
+    bus_ = sdbus::createProxy(*connection_, kBusName, kBusPath);
+    subscribe();
+    for (const auto& name : ownedNames_)
+        connection_->requestName(name);
+}
+
+void DbusNotificationCenter::detach() {
+    // The match and the objects refer to the connection: released first.
     match_.reset();
     bus_.reset();
     emitter_.reset();
 }
 
-bool DbusNotificationCenter::subscribe(std::string* error) {
-    try {
-        // Installed synchronously: once this returns, the bus routes matching posts to us.
-        match_ = connection_->addMatch(matchRule(), [this](sdbus::Message& message) {
-            Notification notification;
-            try {
-                bool hasObject = false;
-                std::string object;
-                std::map<std::string, bool> userInfo;
-                message >> notification.name >> hasObject >> object >> userInfo;
-                if (hasObject)
-                    notification.object = object;
-                notification.userInfo = std::move(userInfo);
-            } catch (const sdbus::Error& e) {
-                // Someone else's signal of another shape on our path: ignored.
-                RVLogTagWarn(kRVLogTagMonitor, "Ignoring malformed notification: %s", e.what());
-                return;
-            }
-            observers_.post(notification);
-            if (hasAdministratorObserver(notification.name) &&
-                postedByAdministrator(notification, message.getSender()))
-                administratorObservers_.post(notification);
-        });
-        return true;
-    } catch (const sdbus::Error& e) {
-        return fail(error, e.getMessage());
-    }
+void DbusNotificationCenter::subscribe() {
+    // Installed synchronously: once this returns, the bus routes matching posts to us.
+    match_ = connection_->addMatch(matchRule(), [this](sdbus::Message& message) {
+        Notification notification;
+        try {
+            bool hasObject = false;
+            std::string object;
+            std::map<std::string, bool> userInfo;
+            message >> notification.name >> hasObject >> object >> userInfo;
+            if (hasObject)
+                notification.object = object;
+            notification.userInfo = std::move(userInfo);
+        } catch (const sdbus::Error& e) {
+            // Someone else's signal of another shape on our path: ignored.
+            RVLogTagWarn(kRVLogTagMonitor, "Ignoring malformed notification: %s", e.what());
+            return;
+        }
+        observers_.post(notification);
+        if (hasAdministratorObserver(notification.name) &&
+            postedByAdministrator(notification, message.getSender()))
+            administratorObservers_.post(notification);
+    });
 }
 
 void DbusNotificationCenter::post(const std::string& name, const std::optional<std::string>& object,
                                   const UserInfo& userInfo) {
     std::lock_guard lock(mutex_);
+    if (!emitter_) {
+        RVLogTagWarn(kRVLogTagMonitor, "Not posted while the bus is away: %s", name.c_str());
+        return;
+    }
     try {
         auto signal = emitter_->createSignal(kInterface, kMember);
         signal << name << object.has_value() << object.value_or(std::string())
@@ -133,8 +141,8 @@ bool DbusNotificationCenter::hasAdministratorObserver(const std::string& name) c
 
 bool DbusNotificationCenter::postedByAdministrator(const Notification& notification,
                                                    const std::string& sender) {
-    std::string error;
-    const auto uid = DbusPeer::unixUser(*bus_, sender, &error);
+    std::string error = "the bus is away";
+    const auto uid = bus_ ? DbusPeer::unixUser(*bus_, sender, &error) : std::nullopt;
     if (!uid) {
         RVLogTagAlert(kRVLogTagMonitor, "Ignored %s from %s: its user cannot be told (%s)",
                       notification.name.c_str(), sender.c_str(), error.c_str());
@@ -152,6 +160,8 @@ bool DbusNotificationCenter::postedByAdministrator(const Notification& notificat
 
 bool DbusNotificationCenter::flush(std::string* error) {
     std::lock_guard lock(mutex_);
+    if (!bus_)
+        return fail(error, "not connected to the bus");
     try {
         // The bus handles one connection's messages in order: its answer comes after it has
         // routed everything we sent before.
@@ -167,6 +177,7 @@ bool DbusNotificationCenter::ownName(const std::string& name, std::string* error
     std::lock_guard lock(mutex_);
     try {
         connection_->requestName(name);
+        ownedNames_.push_back(name);
         return true;
     } catch (const sdbus::Error& e) {
         return fail(error, e.what());
@@ -175,6 +186,8 @@ bool DbusNotificationCenter::ownName(const std::string& name, std::string* error
 
 bool DbusNotificationCenter::isNameOwned(const std::string& name) {
     std::lock_guard lock(mutex_);
+    if (!bus_)
+        return false;
     try {
         bool owned = false;
         bus_->callMethod("NameHasOwner")

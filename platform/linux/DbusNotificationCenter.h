@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace sdbus {
 class IConnection;
@@ -32,7 +33,8 @@ namespace moorline {
 //
 // The connection is serviced by whoever owns the adapter: as a PollSource in a poll loop
 // (wait on fd() for events() up to timeoutMs(), then process()), which is also where observers
-// are called.
+// are called. When the bus goes away the connection is made again (BusConnection) with the
+// match, the observers and the owned names as they were; posts made meanwhile are lost.
 class DbusNotificationCenter : public DistributedNotificationCenter, public PollSource {
 public:
     static constexpr const char* kObjectPath = "/com/varnholt/Moorline";
@@ -72,8 +74,10 @@ private:
         NotificationCenter::Token token;
     };
 
-    explicit DbusNotificationCenter(std::unique_ptr<sdbus::IConnection> connection);
-    bool subscribe(std::string* error);
+    DbusNotificationCenter();
+    void attach();
+    void detach();
+    void subscribe();
     Token remember(Registration registration);
     bool hasAdministratorObserver(const std::string& name) const;
     bool postedByAdministrator(const Notification& notification, const std::string& sender);
@@ -86,6 +90,7 @@ private:
     NotificationCenter observers_;
     NotificationCenter administratorObservers_;
     std::map<Token, Registration> registrations_; // under mutex_
+    std::vector<std::string> ownedNames_;         // under mutex_, owned again after a loss
     Token nextToken_ = 1;
 };
 

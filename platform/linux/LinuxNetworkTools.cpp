@@ -12,6 +12,34 @@ namespace moorline {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The six bytes of an address in any form MLMacAddress reads.
+std::optional<std::array<std::uint8_t, 6>> addressBytes(const std::string& address) {
+    const auto hex = MLMacAddress(address).sanitized();
+    if (!MLMacAddress(address).isValid() || !hex || hex->size() != 12)
+        return std::nullopt;
+    std::array<std::uint8_t, 6> bytes{};
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>(std::stoul(hex->substr(2 * i, 2), nullptr, 16));
+    return bytes;
+}
+
+// The form of the kernel's listing (lower-case, colons); empty for what is no address.
+std::string listingForm(const std::string& address) {
+    const auto bytes = addressBytes(address);
+    return bytes ? NetworkToolsText::colonAddress(bytes->data(), bytes->size()) : std::string();
+}
+
+// A text member of a "config.json" entry; empty when missing or of another type (the file may
+// have been edited by hand).
+std::string textOf(const Json& entry, const char* key) {
+    const auto it = entry.find(key);
+    return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+} // namespace
+
 LinuxNetworkTools::LinuxNetworkTools(std::optional<std::string> dataDirectory,
                                      std::string sysfsNetRoot)
     : sysfs_(std::move(sysfsNetRoot)), dataDirectory_(std::move(dataDirectory)) {}
@@ -95,19 +123,14 @@ bool LinuxNetworkTools::setAddress(const std::string& name, const std::string& a
 
 bool LinuxNetworkTools::setKernelAddress(const std::string& kernelName, const std::string& address,
                                          std::string* error) {
-    const MLMacAddress mac(address);
-    if (!mac.isValid()) {
+    const auto bytes = addressBytes(address);
+    if (!bytes) {
         if (error) {
             *error = "not a MAC address: \"" + address + "\"";
         }
         return false;
     }
-    const std::string hex = *mac.sanitized();
-    std::array<std::uint8_t, 6> bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        bytes[i] = static_cast<std::uint8_t>(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
-    }
-    return netlink_.setAddress(kernelName, bytes, error);
+    return netlink_.setAddress(kernelName, *bytes, error);
 }
 
 bool LinuxNetworkTools::setInterfaceUp(const std::string& name, bool up, std::string* error) {
@@ -157,6 +180,9 @@ std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(s
     if (!links) {
         return std::nullopt;
     }
+    if (!aliases_) {
+        aliases_ = readTable(kAliasFileName);
+    }
     std::set<int> present;
     std::map<std::string, int> carriers; // address -> how many links carry it
     for (const auto& link : *links) {
@@ -176,23 +202,28 @@ std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(s
         }
         // Without a factory address the first address seen stands for it, so that an
         // interface that carries a cloned address keeps its own one in the listing. An address
-        // that another link carries too is borrowed (an earlier run cloned it and ended without
-        // giving it back): it is not taken for the link's own until the two differ.
+        // the monitor gave is never taken for a link's own: one that another link carries too
+        // (the Wi-Fi address), or one "config.json" records as given. A link re-created while
+        // it carries one (a USB reset beside NetworkManager, which gives it the clone again)
+        // has the own address recorded for its name; without such a record the address stands
+        // in for this listing only, until the link carries one of its own.
         const auto seen = firstSeen_.find(link.ifindex);
         if (seen != firstSeen_.end()) {
             link.hardwareAddress = seen->second;
-        } else if (carriers[link.address] > 1) {
-            link.hardwareAddress = link.address;
+        } else if (carriers[link.address] > 1 || givenAddresses().count(link.address)) {
+            const auto own = recordedOwnAddress(link.kernelName, link.address);
+            link.hardwareAddress =
+                own ? firstSeen_.emplace(link.ifindex, *own).first->second : link.address;
         } else {
             link.hardwareAddress = firstSeen_.emplace(link.ifindex, link.address).first->second;
         }
+        if (const auto it = firstSeen_.find(link.ifindex); it != firstSeen_.end())
+            ownByName_[link.kernelName] = it->second;
     }
+    given_.reset();
     std::erase_if(firstSeen_, [&](const auto& entry) { return !present.count(entry.first); });
 
     reloadOverridesIfChanged();
-    if (!aliases_) {
-        aliases_ = readTable(kAliasFileName);
-    }
     auto plan = HardwarePortPlanner::plan(*links, *aliases_, overrides_);
     if (plan.aliases != *aliases_) {
         aliases_ = plan.aliases;
@@ -206,6 +237,45 @@ std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(s
         kernelNames_[port.port.device] = port.kernelName;
     }
     return std::move(plan.ports);
+}
+
+const std::map<std::string, LinuxNetworkTools::Recorded>& LinuxNetworkTools::givenAddresses() {
+    if (given_)
+        return *given_;
+    given_.emplace();
+    const auto path = pathOf(kInterfaceConfigurationFileName);
+    const auto json = path ? ConfigReader(*path).read() : std::nullopt;
+    if (!json || !json->is_object())
+        return *given_;
+    for (const auto& [name, entry] : json->items()) {
+        if (!entry.is_object() || textOf(entry, "action") != "specify")
+            continue;
+        const std::string soft = listingForm(textOf(entry, "softMac"));
+        const std::string hard = listingForm(textOf(entry, "hardMac"));
+        if (!soft.empty())
+            (*given_)[soft].emplace_back(name, hard);
+    }
+    return *given_;
+}
+
+std::optional<std::string> LinuxNetworkTools::recordedOwnAddress(const std::string& kernelName,
+                                                                 const std::string& address) {
+    if (const auto it = ownByName_.find(kernelName);
+        it != ownByName_.end() && it->second != address)
+        return it->second;
+    // The entry of "config.json" for the port's name, which is the kernel name or its alias.
+    const auto& given = givenAddresses();
+    const auto entries = given.find(address);
+    if (entries == given.end())
+        return std::nullopt;
+    std::string portName = kernelName;
+    if (aliases_)
+        if (const auto alias = aliases_->find(kernelName); alias != aliases_->end())
+            portName = alias->second;
+    for (const auto& [name, hard] : entries->second)
+        if (name == portName && !hard.empty() && hard != address)
+            return hard;
+    return std::nullopt;
 }
 
 std::string LinuxNetworkTools::kernelNameOf(const std::string& device) {

@@ -21,6 +21,10 @@ namespace moorline {
 // or permanent MAC address -> port name) renames ports. Every operation maps the BSD-style
 // name back to the kernel's.
 //
+// A link without a permanent address is listed with the first address it was seen with, but
+// never with one the monitor gave (carried by another link too, or recorded as given in
+// "config.json"): then with the own address recorded for it ("hardMac").
+//
 // With NetworkManager's bus, a link that NetworkManager manages is changed through it
 // (NetworkManagerLinks), so that NetworkManager keeps the change instead of undoing it; its
 // signals tell the listener at once when it changed a device. A line reports when a link is
@@ -29,6 +33,8 @@ class LinuxNetworkTools : public NetworkTools {
 public:
     static constexpr const char* kOverrideFileName = "hardware-ports.json";
     static constexpr const char* kAliasFileName = "interface-aliases.json";
+    // The monitor's interface configuration, read for the addresses it gave.
+    static constexpr const char* kInterfaceConfigurationFileName = "config.json";
 
     // Without a data directory the aliases live in memory only and nothing is renamed.
     explicit LinuxNetworkTools(std::optional<std::string> dataDirectory,
@@ -68,6 +74,14 @@ private:
     std::string kernelNameOf(const std::string& device);
     void reloadOverridesIfChanged();
     std::optional<std::string> pathOf(const char* fileName) const;
+    // "config.json"'s given addresses (softMac of "specify" entries), each with the port names
+    // and own addresses (hardMac) recorded for it; read at most once per listing.
+    using Recorded = std::vector<std::pair<std::string, std::string>>;
+    const std::map<std::string, Recorded>& givenAddresses();
+    // The own address recorded for a link that carries a given address: the one its kernel
+    // name last had in this process, else the hardMac "config.json" records for its port.
+    std::optional<std::string> recordedOwnAddress(const std::string& kernelName,
+                                                  const std::string& address);
     NameTable readTable(const char* fileName) const;
 
     NetlinkRoute netlink_;
@@ -76,8 +90,10 @@ private:
     std::optional<NameTable> aliases_; // read from the file at the first listing
     NameTable overrides_;
     std::optional<std::pair<std::filesystem::file_time_type, std::uintmax_t>> overridesStamp_;
-    std::map<int, std::string> firstSeen_;           // ifindex -> first address seen
-    std::map<std::string, std::string> kernelNames_; // BSD-style name -> kernel name
+    std::map<int, std::string> firstSeen_;                 // ifindex -> first address seen
+    std::map<std::string, std::string> ownByName_;         // kernel name -> its link's own address
+    std::optional<std::map<std::string, Recorded>> given_; // during one listing
+    std::map<std::string, std::string> kernelNames_;       // BSD-style name -> kernel name
     NetworkManagerBus* networkManager_ = nullptr;
     std::unique_ptr<NetworkManagerLinks> managedLinks_;
     NetworkToolsListener* listener_ = nullptr;

@@ -54,6 +54,24 @@ std::optional<LinuxScriptRunner::Script> LinuxScriptRunner::parse(const std::str
     return std::nullopt;
 }
 
+std::optional<std::string> LinuxScriptRunner::commandNotFound(const std::string& shellError) {
+    // dash: "/bin/sh: 1: NAME: not found"; the first line is the one that counts.
+    const std::string line = shellError.substr(0, shellError.find('\n'));
+    constexpr std::string_view kShell = "/bin/sh: ";
+    constexpr std::string_view kNotFound = ": not found";
+    if (line.compare(0, kShell.size(), kShell) != 0 || line.size() < kNotFound.size() ||
+        line.compare(line.size() - kNotFound.size(), kNotFound.size(), kNotFound) != 0)
+        return std::nullopt;
+    std::string rest = line.substr(kShell.size(), line.size() - kShell.size() - kNotFound.size());
+    // The line number before the name.
+    const auto colon = rest.find(": ");
+    if (colon != std::string::npos && rest.find_first_not_of("0123456789") == colon && colon > 0)
+        rest = rest.substr(colon + 2);
+    if (rest.empty())
+        return std::nullopt;
+    return rest;
+}
+
 std::optional<std::string> LinuxScriptRunner::singleProgram(const std::string& commandLine) {
     std::string path = commandLine;
     if (path.size() >= 2 && path.front() == '\'' && path.back() == '\'')
@@ -76,10 +94,23 @@ ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
     if (!script) {
         result.briefError = "Refused: not a shell command script";
         result.fullError = result.briefError + ": " + scriptSource;
+        result.failure = Failure::Refused;
         return result;
     }
-    ChildProcess::Options options;
     const bool throughPkexec = script->asAdmin && !runningAsRoot_;
+    const auto missing = [&result](const std::string& program) {
+        result.briefError = program + " does not exist";
+        result.fullError = result.briefError;
+        result.failure = Failure::ProgramMissing;
+        result.program = program;
+        return result;
+    };
+    if (const auto program = singleProgram(script->commandLine);
+        program && ::access(program->c_str(), X_OK) != 0)
+        return missing(*program);
+    if (throughPkexec && ::access(pkexecPath_.c_str(), X_OK) != 0)
+        return missing(pkexecPath_);
+    ChildProcess::Options options;
     if (throughPkexec) {
         options.path = pkexecPath_;
         if (const auto program = singleProgram(script->commandLine))
@@ -96,6 +127,7 @@ ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
     if (!run.started) {
         result.briefError = run.startError;
         result.fullError = run.startError;
+        result.failure = Failure::CommandFailed;
         return result;
     }
     if (run.exitStatus == 0) {
@@ -109,10 +141,18 @@ ScriptRunner::Result LinuxScriptRunner::run(const std::string& scriptSource) {
     result.briefError = withoutTrailingNewline(run.error);
     // pkexec ends with 126 when the password prompt was dismissed or refused, and 127 when no
     // authorization could be had at all (no agent, no rights); it may say nothing itself.
-    if (result.briefError.empty() && throughPkexec && run.exitStatus == 126)
+    result.failure = Failure::CommandFailed;
+    if (result.briefError.empty() && throughPkexec && run.exitStatus == 126) {
         result.briefError = "Administrator rights were not granted";
-    else if (result.briefError.empty() && throughPkexec && run.exitStatus == 127)
+        result.failure = Failure::RightsRefused;
+    } else if (result.briefError.empty() && throughPkexec && run.exitStatus == 127) {
         result.briefError = "Administrator rights could not be asked for";
+        result.failure = Failure::RightsUnavailable;
+    } else if (const auto name = commandNotFound(result.briefError);
+               name && run.exitStatus == 127) {
+        result.failure = Failure::ProgramMissing;
+        result.program = *name;
+    }
     if (result.briefError.empty())
         result.briefError = "The command " + status;
     result.fullError = result.briefError + " (the command " + status + ")";

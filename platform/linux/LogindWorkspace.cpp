@@ -18,11 +18,7 @@ std::string matchRule() {
 
 std::unique_ptr<LogindWorkspace> LogindWorkspace::connectSystemBus(std::string* error) {
     try {
-        std::unique_ptr<LogindWorkspace> workspace(
-            new LogindWorkspace(sdbus::createSystemBusConnection()));
-        if (!workspace->subscribe(error))
-            return nullptr;
-        return workspace;
+        return std::unique_ptr<LogindWorkspace>(new LogindWorkspace());
     } catch (const sdbus::Error& e) {
         if (error)
             *error = e.getMessage().empty() ? e.what() : e.getMessage();
@@ -30,32 +26,27 @@ std::unique_ptr<LogindWorkspace> LogindWorkspace::connectSystemBus(std::string* 
     }
 }
 
-LogindWorkspace::LogindWorkspace(std::unique_ptr<sdbus::IConnection> connection)
-    : connection_(std::move(connection)) {}
+LogindWorkspace::LogindWorkspace()
+    : connection_([] { return sdbus::createSystemBusConnection(); }) {
+    connection_.attach({[this] { subscribe(); }, [this] { match_.reset(); }});
+}
 
 LogindWorkspace::~LogindWorkspace() {
     match_.reset(); // refers to the connection
 }
 
-bool LogindWorkspace::subscribe(std::string* error) {
-    try {
-        match_ = connection_->addMatch(matchRule(), [this](sdbus::Message& message) {
-            bool start = false;
-            try {
-                message >> start;
-            } catch (const sdbus::Error& e) {
-                RVLogTagWarn(kRVLogTagMonitor, "Ignoring malformed PrepareForSleep: %s", e.what());
-                return;
-            }
-            center_.post(
-                {start ? kWorkspaceWillSleepNotification : kWorkspaceDidWakeNotification, {}, {}});
-        });
-        return true;
-    } catch (const sdbus::Error& e) {
-        if (error)
-            *error = e.getMessage().empty() ? e.what() : e.getMessage();
-        return false;
-    }
+void LogindWorkspace::subscribe() {
+    match_ = connection_->addMatch(matchRule(), [this](sdbus::Message& message) {
+        bool start = false;
+        try {
+            message >> start;
+        } catch (const sdbus::Error& e) {
+            RVLogTagWarn(kRVLogTagMonitor, "Ignoring malformed PrepareForSleep: %s", e.what());
+            return;
+        }
+        center_.post(
+            {start ? kWorkspaceWillSleepNotification : kWorkspaceDidWakeNotification, {}, {}});
+    });
 }
 
 int LogindWorkspace::fd() const {

@@ -19,7 +19,7 @@ namespace moorline {
 // "org.freedesktop.login1" count, so no other client of the bus can fake a wake.
 //
 // The connection is serviced by its owner as a PollSource; notifications are posted from
-// process().
+// process(). A lost bus is connected to again with the match in place (BusConnection).
 class LogindWorkspace : public Workspace, public PollSource {
 public:
     static constexpr const char* kLogindName = "org.freedesktop.login1";
@@ -42,8 +42,8 @@ public:
     void process() override;
 
 private:
-    explicit LogindWorkspace(std::unique_ptr<sdbus::IConnection> connection);
-    bool subscribe(std::string* error);
+    LogindWorkspace();
+    void subscribe();
 
     BusConnection connection_;
     std::unique_ptr<void, std::function<void(void*)>> match_;

@@ -59,27 +59,31 @@ template <class T> std::optional<T> valueOf(const Properties& properties, const 
 
 std::unique_ptr<NetworkManagerBus> NetworkManagerBus::connectSystemBus(std::string* error) {
     try {
-        std::unique_ptr<NetworkManagerBus> bus(
-            new NetworkManagerBus(sdbus::createSystemBusConnection()));
-        if (!bus->subscribe(error))
-            return nullptr;
-        return bus;
+        return std::unique_ptr<NetworkManagerBus>(new NetworkManagerBus());
     } catch (const sdbus::Error& e) {
         fail(error, reasonOf(e));
         return nullptr;
     }
 }
 
-NetworkManagerBus::NetworkManagerBus(std::unique_ptr<sdbus::IConnection> connection)
-    : connection_(std::move(connection)) {
-    connection_->setMethodCallTimeout(kCallTimeoutMicroseconds);
+NetworkManagerBus::NetworkManagerBus()
+    : connection_([] { return sdbus::createSystemBusConnection(); }) {
+    connection_.setPresenceHandler([this](bool connected) {
+        changed_ = changed_ || connected;
+        appeared_ = appeared_ || connected;
+    });
+    connection_.attach({[this] {
+                            connection_->setMethodCallTimeout(kCallTimeoutMicroseconds);
+                            subscribe();
+                        },
+                        [this] { matches_.clear(); }});
 }
 
 NetworkManagerBus::~NetworkManagerBus() {
     matches_.clear(); // they refer to the connection
 }
 
-bool NetworkManagerBus::subscribe(std::string* error) {
+void NetworkManagerBus::subscribe() {
     const std::string deviceChanges =
         std::string("type='signal',sender='") + kName + "',interface='" + kPropertiesInterface +
         "',member='PropertiesChanged',arg0='" + kDeviceInterface + "'";
@@ -89,36 +93,30 @@ bool NetworkManagerBus::subscribe(std::string* error) {
                                                  "interface='org.freedesktop.DBus',member='"
                                                  "NameOwnerChanged',arg0='") +
                                      kName + "'";
-    try {
-        matches_.push_back(connection_->addMatch(deviceChanges, [this](sdbus::Message& message) {
-            try {
-                std::string interface;
-                Properties changed;
-                message >> interface >> changed;
-                for (const char* key : kWatchedProperties)
-                    changed_ = changed_ || changed.count(key) != 0;
-            } catch (const sdbus::Error& e) {
-                RVLogTagWarn(kRVLogTagMonitor, "Ignoring a malformed NetworkManager signal: %s",
-                             e.what());
-            }
-        }));
-        matches_.push_back(
-            connection_->addMatch(removals, [this](sdbus::Message&) { changed_ = true; }));
-        matches_.push_back(connection_->addMatch(ownerChanges, [this](sdbus::Message& message) {
-            try {
-                std::string name, oldOwner, newOwner;
-                message >> name >> oldOwner >> newOwner;
-                changed_ = true;
-                appeared_ = appeared_ || !newOwner.empty();
-            } catch (const sdbus::Error& e) {
-                RVLogTagWarn(kRVLogTagMonitor, "Ignoring a malformed NameOwnerChanged: %s",
-                             e.what());
-            }
-        }));
-        return true;
-    } catch (const sdbus::Error& e) {
-        return fail(error, reasonOf(e));
-    }
+    matches_.push_back(connection_->addMatch(deviceChanges, [this](sdbus::Message& message) {
+        try {
+            std::string interface;
+            Properties changed;
+            message >> interface >> changed;
+            for (const char* key : kWatchedProperties)
+                changed_ = changed_ || changed.count(key) != 0;
+        } catch (const sdbus::Error& e) {
+            RVLogTagWarn(kRVLogTagMonitor, "Ignoring a malformed NetworkManager signal: %s",
+                         e.what());
+        }
+    }));
+    matches_.push_back(
+        connection_->addMatch(removals, [this](sdbus::Message&) { changed_ = true; }));
+    matches_.push_back(connection_->addMatch(ownerChanges, [this](sdbus::Message& message) {
+        try {
+            std::string name, oldOwner, newOwner;
+            message >> name >> oldOwner >> newOwner;
+            changed_ = true;
+            appeared_ = appeared_ || !newOwner.empty();
+        } catch (const sdbus::Error& e) {
+            RVLogTagWarn(kRVLogTagMonitor, "Ignoring a malformed NameOwnerChanged: %s", e.what());
+        }
+    }));
 }
 
 std::unique_ptr<sdbus::IProxy> NetworkManagerBus::proxy(const std::string& path) {

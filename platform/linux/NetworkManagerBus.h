@@ -27,7 +27,9 @@ namespace moorline {
 // seconds; a failed call reports the bus's reason.
 //
 // The owner services the connection as a PollSource; the change handler is called from
-// process(), once for all the signals that arrived since the last call.
+// process(), once for all the signals that arrived since the last call. A lost bus is
+// connected to again with the matches in place (BusConnection); that counts as NetworkManager
+// appearing, since what it holds may have changed meanwhile.
 class NetworkManagerBus : public PollSource {
 public:
     static constexpr const char* kName = "org.freedesktop.NetworkManager";
@@ -105,8 +107,8 @@ public:
     void process() override;
 
 private:
-    explicit NetworkManagerBus(std::unique_ptr<sdbus::IConnection> connection);
-    bool subscribe(std::string* error);
+    NetworkManagerBus();
+    void subscribe();
     void drain();
     std::unique_ptr<sdbus::IProxy> proxy(const std::string& path);
 

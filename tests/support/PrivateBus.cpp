@@ -79,7 +79,8 @@ PrivateBus::PrivateBus(Kind kind, const std::vector<std::string>& policyFiles)
     start(policy);
 }
 
-void PrivateBus::start(const std::string& policy) {
+bool PrivateBus::start(const std::string& policy) {
+    policy_ = policy;
     const std::string config =
         dir_.writeFile("bus.conf", configuration(dir_ / "bus_socket", policy));
     ChildProcess::Options options;
@@ -89,23 +90,38 @@ void PrivateBus::start(const std::string& policy) {
     options.captureOutput = true;
     daemon_ = ChildProcess::start(options, &error_);
     if (!daemon_)
-        return;
-    // The first line the daemon prints is its address.
+        return false;
+    // The first line the daemon prints is its address, once it listens.
     OutputWatcher output(daemon_->outputFd());
     const auto result = output.waitFor("\n", std::chrono::seconds(20));
-    if (result == OutputWatcher::Result::Found)
-        address_ = output.text().substr(0, output.text().find('\n'));
-    else
+    if (result != OutputWatcher::Result::Found) {
         error_ = result == OutputWatcher::Result::TimedOut
                      ? "dbus-daemon did not print its address in time"
                      : "dbus-daemon exited before printing its address";
-    if (address_.empty()) {
         daemon_.reset();
-        return;
+        return false;
     }
+    if (!address_.empty())
+        return true; // started again
+    // Without the daemon's guid, so that clients can reach a daemon started again there.
+    address_ = "unix:path=" + (dir_ / "bus_socket");
     if (const char* previous = std::getenv(variable_))
         previousAddress_ = previous;
     ::setenv(variable_, address_.c_str(), 1);
+    return true;
+}
+
+void PrivateBus::stop() {
+    if (daemon_) {
+        daemon_->terminate();
+        daemon_->wait();
+        daemon_.reset();
+    }
+}
+
+bool PrivateBus::restart() {
+    stop();
+    return start(policy_);
 }
 
 bool PrivateBus::openToOtherUsers() {

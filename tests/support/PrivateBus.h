@@ -26,6 +26,11 @@ public:
     PrivateBus& operator=(const PrivateBus&) = delete;
 
     bool started() const { return !address_.empty(); }
+    // Ends the daemon as a restart of the bus would (its clients lose their connections); the
+    // address stays set.
+    void stop();
+    // A new daemon at the same address and with the same policy, after stop().
+    bool restart();
     // Lets processes of every user reach the bus (its socket lives in a private directory),
     // for tests that post as another user.
     bool openToOtherUsers();
@@ -33,10 +38,11 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    void start(const std::string& policy);
+    bool start(const std::string& policy);
 
     const char* variable_;
     TempDir dir_;
+    std::string policy_;
     std::optional<ChildProcess> daemon_;
     std::string address_;
     std::string error_;

@@ -128,6 +128,24 @@ TEST_F(TrayProgram, LaunchOpensTheGateAndQuitClosesIt) {
     EXPECT_EQ(output.find("No system tray", noTray + 1), std::string::npos) << output;
 }
 
+// A logout that does not go through Quit: the session bus ends under the program, which goes
+// through its quit sequence (the gate closed and announced) and ends normally.
+TEST_F(TrayProgram, TheSessionBusEndingEndsTheSession) {
+    auto tray = start();
+    ASSERT_TRUE(tray);
+    ASSERT_TRUE(waitForAnnouncement());
+    listener.clear();
+    launchedAtPost.clear();
+
+    sessionBus.stop();
+    ASSERT_TRUE(waitForAnnouncement()) << "the end is announced";
+    EXPECT_EQ(launchedAtPost.front(), false);
+    std::string output, error;
+    tray->drain(&output, &error);
+    EXPECT_EQ(tray->wait(), 0) << output << error;
+    EXPECT_EQ(launched(), false);
+}
+
 TEST_F(TrayProgram, ASecondCopyEndsWithoutTouchingTheSettings) {
     auto first = start();
     ASSERT_TRUE(first);

@@ -10,8 +10,10 @@ namespace moorline::test {
 MonitorOnLinks::MonitorOnLinks(const std::string& root)
     : directories(root), paths(directories), dataDirectory(paths.configDirectory().value_or("")),
       adapter(dataDirectory) {
-    std::ofstream(dataDirectory + "/" + LinuxNetworkTools::kOverrideFileName)
-        << Json{{"en0", "Wi-Fi"}, {"en7", "USB 10/100/1000 LAN"}}.dump();
+    std::ofstream(dataDirectory + "/" + LinuxNetworkTools::kOverrideFileName) << Json{
+        {"en0", "Wi-Fi"},
+        {"en7", "USB 10/100/1000 LAN"},
+        {"en8", "USB 10/100/1000 LAN"}}.dump();
 }
 
 void MonitorOnLinks::tick(bool macCloneOn) {

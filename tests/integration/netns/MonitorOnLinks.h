@@ -19,7 +19,7 @@ namespace moorline::test {
 class MonitorOnLinks {
 public:
     // Names the ports through the data directory's override file: en0 "Wi-Fi", en7 the dock's
-    // adapter.
+    // adapter, en8 a second adapter (another of the dock, or a USB Ethernet dongle).
     explicit MonitorOnLinks(const std::string& root);
 
     // One polling tick: refresh, then the update with the link of the first dock interface

@@ -1,6 +1,8 @@
 // The interface controller and the netlink adapter against real links in a private network
 // namespace: a "Wi-Fi" link en0 and a dock adapter en7 whose carrier the other end of a veth
 // pair controls.
+#include "common/ConfigReader.h"
+#include "common/MLMacAddress.h"
 #include "common/MLPaths.h"
 #include "common/NotificationNames.h"
 #include "monitor/network/MLInterfaceController.h"
@@ -29,6 +31,10 @@ using test::kernelLink;
 
 std::vector<LinkFacts> kernelLinks() {
     return NetlinkRoute().links(nullptr).value_or(std::vector<LinkFacts>{});
+}
+
+Json readJsonFile(const std::string& path) {
+    return ConfigReader(path).read().value_or(Json());
 }
 
 void writeOverrides(const std::string& dataDirectory, const Json& overrides) {
@@ -183,6 +189,85 @@ TEST(NetworkNamespace, AdapterKeepsAliasesAndReportsRefusals) {
         LinuxNetworkTools restarted(data);
         EXPECT_NE(restarted.listAllHardwarePorts()->find("Device: en1\n"), std::string::npos);
         EXPECT_EQ(restarted.currentAddress("en1"), kWifiMac);
+    });
+}
+
+// Two adapters with a link, the dock's (listed first, the session's) and a second one: only the
+// session's carries the Wi-Fi address, tick after tick; the other keeps its own, and
+// "config.json" says so.
+TEST(NetworkNamespace, OnlyTheSessionsAdapterCarriesTheWifiAddress) {
+    constexpr const char* kSecondMac = "00:e0:4c:68:00:02";
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        for (const auto& [name, address] :
+             {std::pair{"en0", kWifiMac}, {"en7", kDockMac}, {"en8", kSecondMac}}) {
+            links.addVeth(name, std::string(name) + "p");
+            links.setAddress(name, address);
+            links.setUp(name, true);
+            links.setUp(std::string(name) + "p", true);
+        }
+        test::MonitorOnLinks monitor(root.path());
+        monitor.tick(true);
+        ASSERT_EQ(monitor.controller.interfaces().size(), 2u);
+        EXPECT_EQ(monitor.controller.interfaces()[0]->interfaceName(), "en7");
+        EXPECT_FALSE(kernelLink("en0")->up);
+        EXPECT_EQ(kernelLink("en7")->address, kWifiMac);
+        EXPECT_EQ(kernelLink("en8")->address, kSecondMac);
+        const Json config = readJsonFile(monitor.paths.configFile().value_or(""));
+        EXPECT_EQ(config["en7"]["action"], "specify") << config.dump();
+        EXPECT_EQ(config["en8"]["action"], "original") << config.dump();
+        EXPECT_EQ(MLMacAddress(config["en8"].value("softMac", "")), MLMacAddress(kSecondMac))
+            << config.dump();
+        for (int tick = 0; tick < 3; ++tick)
+            monitor.tick(true);
+        EXPECT_EQ(kernelLink("en8")->address, kSecondMac);
+    });
+}
+
+// A monitor started while an adapter without a permanent address carries an address the last
+// run gave it ("config.json" records it as given): the listing shows the own address that
+// "config.json" records for the adapter, not the one it carries, with or without a second link
+// carrying the same address.
+TEST(NetworkNamespace, AnAddressTheMonitorGaveIsNotTakenForTheAdaptersOwn) {
+    test::TempDir root;
+    test::runInFreshNetworkNamespace([&] {
+        test::TestLinks links;
+        links.addVeth("en7", "lan7");
+        links.setAddress("en7", kWifiMac);
+        FakeStandardDirectories directories(root.path());
+        MLPaths paths(directories);
+        const std::string data = paths.configDirectory().value_or("");
+        writeOverrides(data, {{"en0", "Wi-Fi"}, {"en7", "Dock LAN"}});
+        const std::string config = data + "/" + LinuxNetworkTools::kInterfaceConfigurationFileName;
+        // Entries of the wrong shape (a file edited by hand) record nothing.
+        std::ofstream(config) << R"({"en7": {"action": 5, "softMac": []}, "en8": "specify",
+                                     "en9": {"action": "specify", "softMac": 7}})";
+        {
+            const auto listing = LinuxNetworkTools(data).listAllHardwarePorts();
+            ASSERT_TRUE(listing);
+            EXPECT_NE(listing->find("Device: en7\nEthernet Address: " + std::string(kWifiMac)),
+                      std::string::npos)
+                << *listing;
+        }
+        std::ofstream(config) << R"({"en0": {"action": "down"}, "en7": {"action": "specify",
+                  "hardMac": "00:E0:4C:68:00:01", "softMac": "A4:83:E7:11:22:33"}})";
+        const std::string own = "Device: en7\nEthernet Address: " + std::string(kDockMac) + "\n";
+        {
+            LinuxNetworkTools adapter(data);
+            const auto listing = adapter.listAllHardwarePorts();
+            ASSERT_TRUE(listing);
+            EXPECT_NE(listing->find(own), std::string::npos) << *listing;
+        }
+        links.addVeth("en0", "en0p");
+        links.setAddress("en0", kWifiMac);
+        LinuxNetworkTools adapter(data);
+        const auto listing = adapter.listAllHardwarePorts();
+        ASSERT_TRUE(listing);
+        EXPECT_NE(listing->find(own), std::string::npos) << *listing;
+        EXPECT_NE(listing->find("Device: en0\nEthernet Address: " + std::string(kWifiMac)),
+                  std::string::npos)
+            << *listing;
     });
 }
 

@@ -2,6 +2,7 @@
 // and Quit or SIGTERM end it cleanly. The monitor runs against this machine's USB bus and
 // network interfaces, which it only reads while no dock is attached.
 #include "common/ChildProcess.h"
+#include "platform/linux/DbusStatusReader.h"
 #include "tests/support/PrivateSystemBus.h"
 #include "tests/support/RunProgram.h"
 #include "tests/support/TempDir.h"
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <optional>
 #include <signal.h>
+#include <thread>
 
 namespace moorline {
 namespace {
@@ -102,6 +104,47 @@ TEST_F(MonitorProgram, RestoresTheNetworkBeforeItReadsTheModels) {
     ASSERT_NE(restored, std::string::npos) << output;
     ASSERT_NE(models, std::string::npos) << output;
     EXPECT_LT(restored, models) << output;
+}
+
+// dbus-daemon restarted under the running monitor: it carries on without the bus, then owns its
+// name again, shows its status again and answers Quit on the new bus.
+TEST_F(MonitorProgram, CarriesOnWhileTheBusRestarts) {
+    auto monitor = start();
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(waitForName());
+    DbusStatusReader reader;
+    std::string reason;
+    ASSERT_TRUE(reader.read(nullptr, &reason)) << reason;
+
+    bus.stop();
+    // Several of its one-second ticks and attempts to connect go by without a bus.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    ASSERT_TRUE(bus.restart()) << bus.error();
+    ASSERT_TRUE(waitForName()) << "the name is owned again on the new bus";
+    std::optional<MonitorStatus> status;
+    for (int attempt = 0; attempt < 100 && !status; ++attempt) {
+        status = reader.read(nullptr, &reason);
+        if (!status)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_TRUE(status) << "the status is shown again: " << reason;
+    EXPECT_FALSE(status->version.empty());
+
+    const auto quit =
+        test::runProgram("dbus-send", {"--system", "--print-reply", std::string("--dest=") + kName,
+                                       "/com/varnholt/Moorline/Application",
+                                       "com.varnholt.Moorline.Application.Quit"});
+    EXPECT_EQ(quit.exitStatus, 0) << quit.error;
+    std::string output, error;
+    monitor->drain(&output, &error);
+    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    // One line when the bus went, one when it came back.
+    const std::string journal = output + error;
+    for (const char* line : {"system bus has gone away", "system bus is back"}) {
+        const auto at = journal.find(line);
+        EXPECT_NE(at, std::string::npos) << line << "\n" << journal;
+        EXPECT_EQ(journal.find(line, at + 1), std::string::npos) << line << "\n" << journal;
+    }
 }
 
 } // namespace

@@ -482,6 +482,45 @@ TEST(SimulatorScenario, BesideNetworkManagerWifiStaysDownAndTheCloneStays) {
     EXPECT_FALSE(std::filesystem::exists(run.root + "/run/moorline/networkmanager.json"));
 }
 
+// --netns --networkmanager: the adapter (a veth, without a permanent address) is re-created
+// while docked, and NetworkManager, which holds the clone in memory, gives the new device the
+// Wi-Fi address at once. That address is the monitor's, not the adapter's own: the dock keeps
+// its name, "config.json" keeps the adapter, and at the end the adapter has its own back.
+TEST(SimulatorScenario, BesideNetworkManagerAReplugKeepsTheAdaptersOwnAddress) {
+    const bool required = std::getenv("MOORLINE_REQUIRE_NETNS") != nullptr;
+    if (::access("/usr/sbin/NetworkManager", X_OK) != 0) {
+        if (required)
+            FAIL() << "NetworkManager is required here but not installed (scripts/setup)";
+        GTEST_SKIP() << "NetworkManager is not installed (Debian package network-manager)";
+    }
+    if (::geteuid() != 0 && !required)
+        GTEST_SKIP() << "--netns needs root";
+    test::TempDir dir;
+    const SimRun run = simulate(dir,
+                                scenarioWith(kDockAndLink + std::string(R"(,
+                                    {"tick": 6, "event": "adapter-replug"},
+                                    {"tick": 10, "event": "terminate"})"),
+                                             "", 10),
+                                true, {"--networkmanager"});
+    if (run.skipped)
+        GTEST_SKIP() << "network namespaces cannot be created here: " << run.result.error;
+    ASSERT_EQ(run.result.exitStatus, 0) << run.result.output << run.result.error;
+
+    for (int tick = 6; tick <= 9; ++tick) {
+        SCOPED_TRACE("tick " + std::to_string(tick));
+        const Json state = run.at(tick);
+        EXPECT_NE(state["session"].get<std::string>().find("-00E04C680001"), std::string::npos)
+            << state["session"];
+        EXPECT_EQ(state["config"]["en7"]["action"], "specify") << state["config"].dump();
+        EXPECT_EQ(lower(state["config"]["en7"]["hardMac"]), kAdapterMac) << state["config"].dump();
+    }
+    for (const Json& record : run.records())
+        EXPECT_EQ(field(record, "Unique_Dock_Name").find("A483E7112233"), std::string::npos)
+            << record.dump();
+    EXPECT_EQ(lower(run.last()["adapterAddress"]), kAdapterMac) << run.result.output;
+    EXPECT_TRUE(run.last()["wifiUp"]);
+}
+
 TEST(SimulatorScenario, RejectsBadScenariosWithTheReason) {
     test::TempDir dir;
     for (const std::string bad : {"[]", R"({"events": [{"tick": 0, "event": "dock-plug"}]})",

@@ -138,12 +138,36 @@ TEST_F(UninstallerProgram, FailingScriptShowsItsErrorAndAsksNothingToQuit) {
     EXPECT_EQ(monitor.received(), 0);
 }
 
-TEST_F(UninstallerProgram, MissingScriptIsAnError) {
-    const auto result = run("Uninstall Moorline,OK");
-    const auto shown = alerts(result.output);
-    ASSERT_EQ(shown.size(), 2u) << result.output;
-    EXPECT_EQ(shown[1].rfind("alert: Uninstall Moorline | Error: ", 0), 0u) << shown[1];
-    EXPECT_NE(shown[1].find("uninstall"), std::string::npos) << shown[1];
+// The missing script is named by its path, in the user's language, not in the shell's words.
+TEST_F(UninstallerProgram, AMissingScriptIsNamedInTheUsersLanguage) {
+    const LinuxStandardDirectories layout(root.path(), root / "home",
+                                          LinuxStandardDirectories::defaultPrefix());
+    const std::string script = layout.helperProgramDirectory() + "/uninstall";
+    const struct {
+        const char* language;
+        std::string answers;
+        std::string alert;
+    } cases[] = {
+        {"C.UTF-8", "Uninstall Moorline,OK",
+         "alert: Uninstall Moorline | The uninstall script is missing: there is no file " + script +
+             ". Moorline has not been removed. | OK*"},
+        {"de_DE.UTF-8", "Moorline deinstallieren,OK",
+         "alert: Moorline deinstallieren | Das Deinstallationsskript fehlt: Die Datei " + script +
+             " existiert nicht. Moorline wurde nicht entfernt. | OK*"},
+        {"ja_JP.UTF-8", "Moorline をアンインストール,OK",
+         "alert: Moorline をアンインストール | アンインストールスクリプトがありません。ファイル " +
+             script + " は存在しません。Moorline は削除されていません。 | OK*"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const auto result = run(c.answers, c.language);
+        EXPECT_EQ(result.exitStatus, 0) << result.output << result.error;
+        const auto shown = alerts(result.output);
+        ASSERT_EQ(shown.size(), 2u) << result.output;
+        EXPECT_EQ(shown[1], c.alert);
+        EXPECT_EQ(shown[1].find("/bin/sh"), std::string::npos) << shown[1];
+        EXPECT_EQ(shown[1].find("not found"), std::string::npos) << shown[1];
+    }
 }
 
 TEST_F(UninstallerProgram, SuccessWithNeitherProgramRunningInTheUsersLanguage) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace moorline;
@@ -199,6 +200,98 @@ TEST_F(StoreFixture, ReducedStoreHasNoDefaultsAndCreatesASmallFile) {
     EXPECT_FALSE(store.boolForKey(kEnableAutoSwitch));
     EXPECT_EQ(store.valueForKey(kLogServerPort), std::nullopt);
     EXPECT_TRUE(store.boolForKey(kShowEnableMacClone));
+}
+
+// The tray program quits (the gate closed) and a docked monitor stops (the dock gone), each
+// holding the settings as they were before either wrote: whichever writes last, both changes
+// are in the file.
+TEST_F(StoreFixture, EachWriterAppliesOnlyItsOwnChangesToTheFileAsItIsNow) {
+    for (const bool trayFirst : {true, false}) {
+        SCOPED_TRACE(trayFirst ? "tray program first" : "monitor first");
+        MLConfigurationManager seed(paths, MLConfigurationManager::Variant::Full);
+        seed.reload();
+        seed.setBool(true, kUserDefaultsKeyIsAppLaunched);
+        seed.setBool(true, kUserDefaultsKeyIsDockExists);
+        seed.setValue(Json(7), "SomeoneElsesKey");
+        ASSERT_TRUE(seed.synchronize());
+
+        MLConfigurationManager tray(paths, MLConfigurationManager::Variant::Full);
+        MLConfigurationManager monitor(paths, MLConfigurationManager::Variant::Full);
+        tray.reload();
+        monitor.reload();
+        const auto trayQuits = [&] {
+            tray.setBool(false, kUserDefaultsKeyIsAppLaunched);
+            EXPECT_TRUE(tray.synchronize());
+        };
+        const auto monitorStops = [&] {
+            monitor.setBool(false, kUserDefaultsKeyIsDockExists);
+            monitor.setValue(std::nullopt, "SomeoneElsesKey");
+            EXPECT_TRUE(monitor.synchronize());
+        };
+        if (trayFirst) {
+            trayQuits();
+            monitorStops();
+        } else {
+            monitorStops();
+            trayQuits();
+        }
+        const Json written = fileContent();
+        EXPECT_EQ(written[kUserDefaultsKeyIsAppLaunched], false) << written.dump();
+        EXPECT_EQ(written[kUserDefaultsKeyIsDockExists], false) << written.dump();
+        EXPECT_FALSE(written.contains("SomeoneElsesKey")) << written.dump();
+        EXPECT_EQ(written[kEnableAutoSwitch], true) << "untouched keys stay";
+        // The last writer holds what it wrote.
+        MLConfigurationManager& last = trayFirst ? monitor : tray;
+        EXPECT_EQ(last.configuration(), written);
+    }
+}
+
+// Two processes change different keys at the same moment, a thousand times each: every write
+// keeps the other's latest value, so neither finds its own last write undone nor sees the
+// other's key go back, and both end with their last value.
+TEST_F(StoreFixture, TwoProcessesWritingAtOnceLoseNoChange) {
+    constexpr int kWrites = 1000;
+    {
+        MLConfigurationManager seed(paths, MLConfigurationManager::Variant::Full);
+        seed.reload();
+    }
+    const auto writer = [&](const char* own, const char* other) {
+        MLConfigurationManager store(paths, MLConfigurationManager::Variant::Full);
+        store.reload();
+        std::int64_t seen = 0;
+        for (int i = 1; i <= kWrites; ++i) {
+            // The file still holds this process's last write, whatever the other wrote since.
+            const auto onDisk = ConfigReader(file).readPlist();
+            if (i > 1 && (!onDisk || (*onDisk)[own] != i - 1))
+                return 4;
+            store.setValue(Json(i), own);
+            if (!store.synchronize())
+                return 2;
+            const auto theirs = store.valueForKey(other);
+            const std::int64_t now =
+                theirs && theirs->is_number() ? theirs->get<std::int64_t>() : 0;
+            if (now < seen)
+                return 3; // a change of the other process was lost
+            seen = now;
+        }
+        return 0;
+    };
+    std::vector<pid_t> children;
+    for (const auto& [own, other] : {std::pair{"CounterA", "CounterB"}, {"CounterB", "CounterA"}}) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            ::_exit(writer(own, other));
+        children.push_back(pid);
+    }
+    for (const pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    }
+    const Json written = fileContent();
+    EXPECT_EQ(written["CounterA"], kWrites) << written.dump();
+    EXPECT_EQ(written["CounterB"], kWrites) << written.dump();
 }
 
 TEST(MLConfigurationManager, BooleanReadingOfStoredValues) {

@@ -174,9 +174,53 @@ TEST(LinuxScriptRunner, AdministratorRightsThroughPkexecUnlessRoot) {
                  .run("do shell script \"" + script + "\" with administrator privileges");
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.briefError, "Administrator rights were not granted");
+    EXPECT_EQ(result.failure, ScriptRunner::Failure::RightsRefused);
 
     LinuxScriptRunner noPkexec(false, dir / "missing-pkexec");
     result = noPkexec.run("do shell script \"echo hi\" with administrator privileges");
     EXPECT_FALSE(result.success);
     EXPECT_FALSE(result.briefError.empty());
+    EXPECT_EQ(result.failure, ScriptRunner::Failure::ProgramMissing);
+    EXPECT_EQ(result.program, dir / "missing-pkexec");
+}
+
+// A program that is not there is named, for a message in the user's language: one program
+// alone is looked for before anything runs (no password prompt for nothing), a command line
+// by what the shell says.
+TEST(LinuxScriptRunner, AMissingProgramIsNamed) {
+    test::TempDir dir;
+    const auto pkexec =
+        dir.writeFile("pkexec", "#!/bin/sh\ntouch \"" + (dir / "called") + "\"\nexec \"$@\"\n");
+    ::chmod(pkexec.c_str(), 0755);
+    const std::string missing = dir / "uninstall";
+    for (const bool root : {false, true}) {
+        SCOPED_TRACE(root ? "root" : "user");
+        const auto result =
+            LinuxScriptRunner(root, pkexec)
+                .run("do shell script \"'" + missing + "'\" with administrator privileges");
+        EXPECT_FALSE(result.success);
+        EXPECT_EQ(result.failure, ScriptRunner::Failure::ProgramMissing);
+        EXPECT_EQ(result.program, missing);
+        EXPECT_FALSE(std::filesystem::exists(dir / "called"));
+    }
+    const auto result =
+        LinuxScriptRunner(true, pkexec).run("do shell script \"no-such-tool --purge\"");
+    EXPECT_EQ(result.failure, ScriptRunner::Failure::ProgramMissing);
+    EXPECT_EQ(result.program, "no-such-tool");
+
+    const struct {
+        std::string error;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"/bin/sh: 1: /usr/libexec/moorline/uninstall: not found\n",
+         "/usr/libexec/moorline/uninstall"},
+        {"/bin/sh: 12: tool: not found", "tool"},
+        {"/bin/sh: tool: not found", "tool"},
+        {"/usr/libexec/moorline/uninstall: 3: dpkg: not found", std::nullopt},
+        {"/bin/sh: 1: : not found", std::nullopt},
+        {"dpkg: error: not found", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LinuxScriptRunner::commandNotFound(c.error), c.name) << c.error;
 }

@@ -97,6 +97,32 @@ TEST_F(AppDelegate, AQuitRequestFromAnotherProgramRunsTheQuitSequence) {
     EXPECT_EQ(serviceManager.unloaded().size(), 1u);
 }
 
+// The menu shows Ctrl+Q on its exit item: the key quits from the program's windows (here the
+// about window), and does nothing while the menu hides the item.
+TEST_F(AppDelegate, CtrlQQuitsFromTheProgramsWindowsWhileTheMenuShowsExit) {
+    delegate.applicationDidFinishLaunching();
+    QAction& exit = delegate.mainStatusItem()->statusMenu()->exitItem();
+    ASSERT_EQ(exit.shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    delegate.aboutMoorlineAction();
+    QWidget* window = delegate.mainWindowController();
+    ASSERT_TRUE(window);
+
+    settings.setBool(false, kUserDefaultsKeyShowExit);
+    settings.synchronize();
+    delegate.mainStatusItem()->statusMenu()->update();
+    steps.clear();
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(steps.empty()) << "no exit item, no shortcut";
+
+    settings.setBool(true, kUserDefaultsKeyShowExit);
+    settings.synchronize();
+    delegate.mainStatusItem()->statusMenu()->update();
+    QTest::keyClick(window, Qt::Key_Q);
+    EXPECT_TRUE(steps.empty()) << "Q alone is a letter";
+    QTest::keyClick(window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(steps, (std::vector<std::string>{"post: launched no, menu", "terminate"}));
+}
+
 TEST_F(AppDelegate, OneAboutWindowAtATimeAndAFreshOneAfterClosing) {
     delegate.applicationDidFinishLaunching();
     delegate.aboutMoorlineAction();

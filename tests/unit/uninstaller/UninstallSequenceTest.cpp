@@ -27,13 +27,22 @@ struct ScriptedAlerts : UninstallerAlerts {
     std::vector<std::size_t> answers;
 };
 
+// Stands for the uninstall script's path in the cases, which the install root decides.
+constexpr const char* kScript = "<the uninstall script>";
+
 RVLocalizedStringManager strings() {
     return RVLocalizedStringManager({{"_id", {"en"}},
                                      {"ML032", {"Uninstall"}},
                                      {"ML033", {"Sure?"}},
                                      {"ML034", {"Done."}},
                                      {"ML035", {"Cancel"}},
-                                     {"ML036", {"OK"}}},
+                                     {"ML036", {"OK"}},
+                                     {"ML060", {"Rights refused."}},
+                                     {"ML061", {"No rights to be had."}},
+                                     {"ML062", {"No script at %1."}},
+                                     {"ML063", {"No program %1."}},
+                                     {"ML064", {"Error: %1"}},
+                                     {"ML065", {"Unfinished."}}},
                                     "en");
 }
 
@@ -53,13 +62,38 @@ TEST(UninstallSequence, ConfirmRunScriptQuitAndTell) {
          {"com.varnholt.Moorline", "com.varnholt.process.moorline"}},
         {"script fails",
          {1, 0},
-         FakeScriptRunner::failure("Administrator rights were not granted", "full"),
-         {"Error: Administrator rights were not granted", "OK"},
+         FakeScriptRunner::failure("dpkg: error: locked", "full"),
+         {"Error: dpkg: error: locked", "OK"},
          {}},
         {"script fails without a message",
          {1, 0},
          FakeScriptRunner::failure("", ""),
-         {"Error: The uninstall script did not finish", "OK"},
+         {"Unfinished.", "OK"},
+         {}},
+        // The runner's English texts are not shown: the reasons are, in the table's language.
+        {"rights refused",
+         {1, 0},
+         FakeScriptRunner::failure("Administrator rights were not granted", "full",
+                                   ScriptRunner::Failure::RightsRefused),
+         {"Rights refused.", "OK"},
+         {}},
+        {"rights not to be had",
+         {1, 0},
+         FakeScriptRunner::failure("Administrator rights could not be asked for", "full",
+                                   ScriptRunner::Failure::RightsUnavailable),
+         {"No rights to be had.", "OK"},
+         {}},
+        {"script missing",
+         {1, 0},
+         FakeScriptRunner::failure("/bin/sh: 1: x: not found", "full",
+                                   ScriptRunner::Failure::ProgramMissing, kScript),
+         {"No script at " + std::string(kScript) + ".", "OK"},
+         {}},
+        {"another program missing",
+         {1, 0},
+         FakeScriptRunner::failure("/usr/bin/pkexec does not exist", "full",
+                                   ScriptRunner::Failure::ProgramMissing, "/usr/bin/pkexec"),
+         {"No program /usr/bin/pkexec.", "OK"},
          {}},
     };
     for (const Case& c : cases) {
@@ -68,8 +102,11 @@ TEST(UninstallSequence, ConfirmRunScriptQuitAndTell) {
         FakeStandardDirectories directories(root.path());
         MLPaths paths(directories);
         FakeScriptRunner runner;
-        if (c.script)
+        if (c.script) {
             runner.results.push_back(*c.script);
+            if (runner.results.back().program == kScript)
+                runner.results.back().program = paths.uninstallScriptExcutable();
+        }
         FakeRunningApplications session, system;
         session.running["com.varnholt.Moorline"] = {100};
         system.running["com.varnholt.process.moorline"] = {1};
@@ -100,7 +137,10 @@ TEST(UninstallSequence, ConfirmRunScriptQuitAndTell) {
                                           "'\" with administrator privileges"});
             ASSERT_EQ(alerts.shown.size(), 2u);
             EXPECT_EQ(alerts.shown[1].messageText, "Uninstall");
-            EXPECT_EQ(alerts.shown[1].informativeText, c.finalAlert[0]);
+            std::string expected = c.finalAlert[0];
+            if (const auto at = expected.find(kScript); at != std::string::npos)
+                expected.replace(at, std::string(kScript).size(), paths.uninstallScriptExcutable());
+            EXPECT_EQ(alerts.shown[1].informativeText, expected);
             EXPECT_EQ(alerts.shown[1].buttons, std::vector<std::string>{c.finalAlert[1]});
         }
         std::vector<std::string> asked = session.quitRequested;
