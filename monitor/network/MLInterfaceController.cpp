@@ -210,7 +210,8 @@ bool MLInterfaceController::updateCounter(const std::string& name) {
     return true;
 }
 
-void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bool) {
+void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bool,
+                                                const Interface* sessionAdapter) {
     if (!wifiInterface_) {
         if (!reportedNoWifi_) {
             RVLogTagAlert(kRVLogTagMonitor,
@@ -228,7 +229,8 @@ void MLInterfaceController::updateConfiguration(bool macClone, bool wifiDown, bo
         }
         // Only the session's adapter borrows the address: two ports on one network must not
         // carry the same one, so every other adapter keeps (or gets back) its own.
-        const bool sessions = interface == interfaces_.front();
+        const bool sessions =
+            sessionAdapter ? interface.get() == sessionAdapter : interface == interfaces_.front();
         if (macClone && sessions && interface->state() == 1) {
             interface->updateMac(cloneAddress);
             configuration.setSpecifyMacForInterface(*interface);

@@ -19,8 +19,9 @@ class MLPaths;
 // Keeps the list of dock Ethernet interfaces with their link counters and the Wi-Fi interface
 // up to date on every polling tick, and computes, records and applies the desired interface
 // state (Wi-Fi up or down, dock interfaces with their own or the Wi-Fi hardware address) when
-// the dock session asks for it. The Wi-Fi address goes to one adapter only: the session's, the
-// first dock interface listed (the one that appeared first); every other adapter keeps its own.
+// the dock session asks for it. The Wi-Fi address goes to one adapter only: the session's (the
+// one inside the dock's tree, else the first dock interface listed); every other adapter keeps its
+// own.
 // Commands run only when the desired state changed, or when what was applied last no longer holds
 // on the machine (invalidate).
 //
@@ -47,8 +48,11 @@ public:
     // One refresh of the port list, the classification and the link counters.
     void refreshing(const Notification& notification);
 
-    // ethernetDown has no effect; its only caller passes wifiDown for it.
-    void updateConfiguration(bool macClone, bool wifiDown, bool ethernetDown);
+    // ethernetDown has no effect; its only caller passes wifiDown for it. The Wi-Fi address goes
+    // to sessionAdapter only (the dock session's adapter; without one, the first dock interface
+    // listed); every other adapter keeps or gets back its own.
+    void updateConfiguration(bool macClone, bool wifiDown, bool ethernetDown,
+                             const Interface* sessionAdapter = nullptr);
 
     // For the start of a run after one that ended without restoring the network (a crash, a
     // kill, a power loss): when "config.json" records Wi-Fi down or an address given to an

@@ -284,7 +284,8 @@ void BusProbeController::updateConfigFile() {
     const bool autoSwitch = env_.settings.boolForKey(kEnableAutoSwitch);
     const bool macClone = env_.settings.boolForKey(kEnableMacClone);
     const bool useAdapter = autoSwitch && appLaunched && linkLive;
-    interfaceController_->updateConfiguration(macClone && useAdapter, useAdapter, useAdapter);
+    interfaceController_->updateConfiguration(macClone && useAdapter, useAdapter, useAdapter,
+                                              first.get());
 }
 
 void BusProbeController::didChangeMainMenuOption(const Notification& notification) {

@@ -363,6 +363,7 @@ TEST_F(SessionTest, TheSessionTakesTheAdapterInsideTheDocksTree) {
     EXPECT_EQ(station->uniqueDockStation(), "HV3100A-00E04C680001");
     EXPECT_EQ(record(1)["Description"], "00-E0-4C-68-00-01") << "the before-copy record";
     EXPECT_EQ(carried("en7"), kWifiMac);
+    EXPECT_EQ(carried("en5"), "00:e0:4c:00:00:55") << "only the session's adapter borrows it";
     EXPECT_FALSE(wifiUp());
 
     // Undocked: the adapter named after the dock is no dock interface any more.
