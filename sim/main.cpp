@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (const auto status = commandLine.answer(argument, std::cout))
             return *status;
-        if (argument.rfind("--", 0) != 0) {
+        // Anything that starts with a dash is an option (a scenario file named so is ./-name).
+        if (argument.size() < 2 || argument[0] != '-') {
             if (scenarioPath)
                 return commandLine.usageError("only one scenario at a time", std::cerr);
             scenarioPath = argument;

@@ -30,8 +30,10 @@ bool fail(std::string* error, const std::string& what) {
 
 } // namespace
 
-std::unique_ptr<DbusNotificationCenter>
-DbusNotificationCenter::connectSystemBus(std::string* error) {
+std::unique_ptr<DbusNotificationCenter> DbusNotificationCenter::connectSystemBus(std::string* error,
+                                                                                 bool* noBus) {
+    if (noBus)
+        *noBus = false;
     try {
         std::unique_ptr<DbusNotificationCenter> center(
             new DbusNotificationCenter(sdbus::createSystemBusConnection()));
@@ -39,6 +41,10 @@ DbusNotificationCenter::connectSystemBus(std::string* error) {
             return nullptr;
         return center;
     } catch (const sdbus::Error& e) {
+        // The socket is missing (ENOENT) or nobody listens on it (ECONNREFUSED).
+        if (noBus)
+            *noBus = e.getName() == "org.freedesktop.DBus.Error.FileNotFound" ||
+                     e.getName() == "System.Error.ECONNREFUSED";
         fail(error, e.getMessage().empty() ? e.what() : e.getMessage());
         return nullptr;
     }
