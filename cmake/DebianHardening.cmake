@@ -17,12 +17,14 @@ set(moorline_buildflags_env DEB_BUILD_MAINT_OPTIONS=hardening=+all
 foreach(flag CPPFLAGS CFLAGS CXXFLAGS LDFLAGS)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env ${moorline_buildflags_env}
                             ${MOORLINE_DPKG_BUILDFLAGS} --get ${flag}
+                    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
                     OUTPUT_VARIABLE value OUTPUT_STRIP_TRAILING_WHITESPACE
                     RESULT_VARIABLE result)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "dpkg-buildflags --get ${flag} failed")
     endif()
     separate_arguments(moorline_deb_${flag} UNIX_COMMAND "${value}")
+    string(APPEND moorline_deb_flags " ${value}")
 endforeach()
 
 add_compile_options(${moorline_deb_CPPFLAGS}
@@ -30,4 +32,4 @@ add_compile_options(${moorline_deb_CPPFLAGS}
                     "$<$<COMPILE_LANGUAGE:CXX>:${moorline_deb_CXXFLAGS}>")
 add_link_options(${moorline_deb_LDFLAGS})
 # Position-independent executables need nothing here: Debian's compiler makes them by default.
-message(STATUS "Hardening flags of dpkg-buildflags: ${moorline_deb_CPPFLAGS} ${moorline_deb_CXXFLAGS} ${moorline_deb_LDFLAGS}")
+message(STATUS "Hardening flags of dpkg-buildflags:${moorline_deb_flags}")
