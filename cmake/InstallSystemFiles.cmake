@@ -2,7 +2,8 @@
 # with the prefix of this installation and installs them, with the plain system files, where the
 # system looks for them for that prefix. file(INSTALL) honours DESTDIR and records every file in
 # the install manifest. Expects MOORLINE_RESOURCES (resources/), MOORLINE_STAGE (a directory
-# of the build tree) and MOORLINE_CONFIGURED_PREFIX (the prefix the programs were built for).
+# of the build tree), MOORLINE_CONFIGURED_PREFIX (the prefix the programs were built for) and
+# MOORLINE_VERSION (the suite's version, which the uninstall script reports).
 include(${CMAKE_CURRENT_LIST_DIR}/SystemDirectories.cmake)
 set(prefix "${CMAKE_INSTALL_PREFIX}")
 # The programs know the prefix they were built for (their helper programs, the unit, the
@@ -21,7 +22,9 @@ set(templates
     "desktop/com.varnholt.Moorline.autostart.in|com.varnholt.Moorline.desktop|autostart"
     "desktop/com.varnholt.Moorline.desktop.in|com.varnholt.Moorline.desktop|share/applications"
     "desktop/com.varnholt.Moorline.Uninstaller.desktop.in|com.varnholt.Moorline.Uninstaller.desktop|share/applications"
-    "install/uninstall.in|uninstall|libexec/moorline")
+    "install/uninstall.in|uninstall|libexec/moorline"
+    "man/Moorline_Process.8.in|Moorline_Process.8|share/man/man8"
+    "man/Moorline_Uninstaller.1.in|Moorline_Uninstaller.1|share/man/man1")
 set(plain
     "dbus/com.varnholt.process.moorline.conf|com.varnholt.process.moorline.conf|dbus"
     "system/moorline.sysusers|moorline.conf|sysusers"

@@ -1,6 +1,7 @@
 #include "common/Configuration.h"
 
 #include "common/ConfigWriter.h"
+#include "common/DataDirectoryRights.h"
 #include "common/Interface.h"
 #include "common/MLPaths.h"
 
@@ -40,7 +41,7 @@ void Configuration::setOriginMacForInterface(const Interface& interface) {
 
 bool Configuration::write(MLPaths& paths) const {
     const auto file = paths.configFile();
-    return file && ConfigWriter(*file).write(config_);
+    return file && ConfigWriter(*file, DataDirectoryRights::kFileMode).write(config_);
 }
 
 bool Configuration::write() const {

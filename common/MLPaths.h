@@ -17,7 +17,7 @@ class StandardDirectories;
 // The managed directories (launchDaemonsDirectory, configDirectory, modelDirectory) are created
 // on demand while createDirIfNotExist is on; a managed directory that cannot be had yields no
 // path, and so does every path built on it. The data directory and the model directory get the
-// shared rights of DataDirectoryRights (root:moorline 2775) whoever makes them.
+// shared rights of DataDirectoryRights (root:moorline 2770) whoever makes them.
 class MLPaths {
 public:
     explicit MLPaths(const StandardDirectories& directories);

@@ -7,7 +7,7 @@
 
 namespace moorline {
 
-// The command-line conventions of the suite's own programs (the specified tools keep theirs):
+// The command-line conventions of every program of the suite:
 // "--help" prints the usage on standard output and "--version" the program's name and the
 // suite's version, both exit 0 and neither starts the program's work; a usage error prints what
 // is wrong and the usage on standard error and exits 2.

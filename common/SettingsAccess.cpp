@@ -18,6 +18,10 @@ std::string SettingsAccess::command(const std::string& userName) {
     return "sudo adduser " + (userName.empty() ? std::string("$USER") : userName) + " moorline";
 }
 
+std::string SettingsAccess::remedy(const std::string& userName) {
+    return "an administrator allows it with: " + command(userName) + " (then log in again)";
+}
+
 std::string SettingsAccess::currentUserName() {
     std::vector<char> buffer(16384);
     passwd entry{};

@@ -14,6 +14,9 @@ public:
     static bool isAccessProblem(const MLPaths& paths);
     // The command that fixes it: "sudo adduser USER moorline" ("$USER" when the name is unknown).
     static std::string command(const std::string& userName);
+    // The whole remedy as a clause: "an administrator allows it with: <command> (then log in
+    // again)".
+    static std::string remedy(const std::string& userName);
     // The name of the user this process runs as.
     static std::string currentUserName();
 };

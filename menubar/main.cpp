@@ -54,7 +54,9 @@ int main(int argc, char** argv) {
         return *status;
     const auto directories = LinuxStandardDirectories::fromEnvironment();
     MLPaths::setSharedDirectories(directories);
-    QApplication application(argc, argv);
+    QApplication application(argc, argv); // takes Qt's own options (-platform, …) out of argv
+    if (argc > 1)
+        return commandLine.usageError(std::string("unexpected argument ") + argv[1], std::cerr);
     QApplication::setApplicationName(QStringLiteral("Moorline"));
     QApplication::setApplicationVersion(QStringLiteral(MOORLINE_VERSION));
     QApplication::setDesktopFileName(QString::fromLatin1(MLAppDelegate::kBundleIdentifier));

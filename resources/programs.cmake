@@ -12,7 +12,9 @@ if(TARGET Moorline_Process)
     install(TARGETS Moorline_Process RUNTIME DESTINATION libexec/moorline)
 endif()
 
-# One manual page per program: section 8 for what an administrator or the system runs.
+# One manual page per program: section 8 for what an administrator or the system runs. Pages
+# that name installed paths are templates (*.in), filled in for the prefix installed to
+# (cmake/InstallSystemFiles.cmake).
 file(GLOB manual_pages ${CMAKE_CURRENT_LIST_DIR}/man/*.[18])
 foreach(page ${manual_pages})
     get_filename_component(extension ${page} LAST_EXT)

@@ -6,6 +6,7 @@
 #include "common/SettingsKeys.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
 #include "monitor/eventlog/MLLogRecorder.h"
+#include "monitor/status/MonitorStatusCollector.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeConsoleUsers.h"
 #include "platform/fake/FakeDisplayRegistry.h"
@@ -235,6 +236,8 @@ int Simulator::run(const Scenario& scenario) {
                     return monitor->logUploadClient()();
                 return uploadClient ? uploadClient() : nullptr;
             });
+        // The timeline tells each change once; the monitor's own account of them is asked for.
+        monitor->status().setJournal(options_.journal);
         if (statusService && !statusService->attach(*monitor, &error))
             return false;
         monitor->start();

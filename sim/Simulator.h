@@ -29,6 +29,7 @@ public:
         bool networkManager = false;       // with netns: a NetworkManager manages the links
         bool systemBus = false;            // notifications between programs on the system bus
         bool serveStatus = false;          // the monitor's name and status object on the system bus
+        bool journal = false;              // the monitor's journal lines beside the timeline
         int paceMilliseconds = 0;          // real time per tick (0: as fast as possible)
         std::string scenarioDirectory;     // where relative names in the scenario start
         MonitorAssembly::ComponentFactory socketManager; // the log upload client, if any

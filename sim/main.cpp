@@ -35,6 +35,8 @@ constexpr const char* kUsage =
     "  --serve-status own the monitor's name on the system bus and show its status object\n"
     "                 there, as Moorline_Process does, during the scenario and after it until\n"
     "                 Quit, SIGTERM or SIGINT (for moorlinectl; use with --pace to watch)\n"
+    "  --journal      also print the monitor's journal lines (its start, the dock recognised\n"
+    "                 and lost, Wi-Fi and addresses changed), which the timeline already tells\n"
     "  --help         this text\n"
     "  --version      the suite's version\n"
     "The scenario format is described in docs/simulator.md.\n";
@@ -100,13 +102,15 @@ int main(int argc, char** argv) {
              return true;
          }},
         {"--serve-status", false, [&](const std::string&) { return options.serveStatus = true; }},
+        {"--journal", false, [&](const std::string&) { return options.journal = true; }},
     };
 
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (const auto status = commandLine.answer(argument, std::cout))
             return *status;
-        if (argument.rfind("--", 0) != 0) {
+        // Anything that starts with a dash is an option (a scenario file named so is ./-name).
+        if (argument.size() < 2 || argument[0] != '-') {
             if (scenarioPath)
                 return commandLine.usageError("only one scenario at a time", std::cerr);
             scenarioPath = argument;

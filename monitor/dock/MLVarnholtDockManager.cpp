@@ -1,6 +1,7 @@
 #include "monitor/dock/MLVarnholtDockManager.h"
 
 #include "common/AtomicFile.h"
+#include "common/DataDirectoryRights.h"
 #include "common/DataFile.h"
 #include "common/MLPaths.h"
 #include "common/PropertyList.h"
@@ -400,15 +401,16 @@ bool MLVarnholtDockManager::installDatabase(const std::string& sourceDirectory,
                            kMaxModelFileBytes))
             continue;
         std::string error;
-        if (DataFile::write(joinPath(*destination.modelDirectory, name + ".plist"), bytes, 0664,
-                            &error) != DataFile::Status::Done) {
+        if (DataFile::write(joinPath(*destination.modelDirectory, name + ".plist"), bytes,
+                            DataDirectoryRights::kFileMode, &error) != DataFile::Status::Done) {
             RVLogTagWarn(kRVLogTagMonitor, "Model %s not installed: %s", name.c_str(),
                          error.c_str());
             return false;
         }
     }
     // The index goes last, so an interrupted copy leaves no database that names missing files.
-    return DataFile::write(*destination.infoPath, index, 0664) == DataFile::Status::Done;
+    return DataFile::write(*destination.infoPath, index, DataDirectoryRights::kFileMode) ==
+           DataFile::Status::Done;
 }
 
 bool MLVarnholtDockManager::installSampleDatabaseIfMissing(const std::string& sourceDirectory) {

@@ -2,6 +2,7 @@
 
 #include "common/ConfigReader.h"
 #include "common/ConfigWriter.h"
+#include "common/DataDirectoryRights.h"
 #include "common/MLPaths.h"
 #include "common/RVLog.h"
 #include "monitor/eventlog/MLLogItem.h"
@@ -41,7 +42,7 @@ bool MLEventLogFile::modifyRecords(const std::function<bool(Json& records)>& cha
         RVLogTagWarn(kRVLogTagMonitor, "Event log: no path for the log file");
         return false;
     }
-    if (!ConfigWriter(*path, 0664, &link_).write(records))
+    if (!ConfigWriter(*path, DataDirectoryRights::kFileMode, &link_).write(records))
         return false;
     recordCount_ = records.size();
     return true;

@@ -76,10 +76,11 @@ void MonitorStatusCollector::update() {
     MonitorStatus status = collect();
     if (!last_) {
         const auto line = StatusChangeLog::startLine(status);
-        RVLogNotice(line.priority, "%s", line.text.c_str());
+        if (journal_)
+            RVLogNotice(line.priority, "%s", line.text.c_str());
     } else if (*last_ == status) {
         return;
-    } else {
+    } else if (journal_) {
         for (const auto& line : StatusChangeLog::changes(*last_, status))
             RVLogNotice(line.priority, "%s", line.text.c_str());
     }

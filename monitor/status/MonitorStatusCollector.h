@@ -40,6 +40,9 @@ public:
 
     // None: the status is only logged.
     void setPublisher(StatusPublisher* publisher);
+    // Whether the start line and the changes go to the journal (on by default). The simulator
+    // turns it off: its timeline tells each of these changes itself.
+    void setJournal(bool on) { journal_ = on; }
 
     // The status now.
     MonitorStatus collect();
@@ -56,6 +59,7 @@ private:
 
     Sources sources_;
     StatusPublisher* publisher_ = nullptr;
+    bool journal_ = true;
     // The layout does not change while the monitor runs: asked once it is known.
     std::string installRoot_;
     std::optional<std::string> logPath_;

@@ -30,11 +30,17 @@ bool fail(std::string* error, const std::string& what) {
 
 } // namespace
 
-std::unique_ptr<DbusNotificationCenter>
-DbusNotificationCenter::connectSystemBus(std::string* error) {
+std::unique_ptr<DbusNotificationCenter> DbusNotificationCenter::connectSystemBus(std::string* error,
+                                                                                 bool* noBus) {
+    if (noBus)
+        *noBus = false;
     try {
         return std::unique_ptr<DbusNotificationCenter>(new DbusNotificationCenter());
     } catch (const sdbus::Error& e) {
+        // The socket is missing (ENOENT) or nobody listens on it (ECONNREFUSED).
+        if (noBus)
+            *noBus = e.getName() == "org.freedesktop.DBus.Error.FileNotFound" ||
+                     e.getName() == "System.Error.ECONNREFUSED";
         fail(error, e.getMessage().empty() ? e.what() : e.getMessage());
         return nullptr;
     }

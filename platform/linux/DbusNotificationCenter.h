@@ -42,8 +42,10 @@ public:
     static constexpr const char* kMember = "Post";
 
     // A connection to the system bus (DBUS_SYSTEM_BUS_ADDRESS when set), or nullptr with the
-    // reason in error.
-    static std::unique_ptr<DbusNotificationCenter> connectSystemBus(std::string* error = nullptr);
+    // reason in error; noBus then tells whether no bus runs at that address at all (as in a
+    // chroot or an image being built) rather than one that failed or refused us.
+    static std::unique_ptr<DbusNotificationCenter> connectSystemBus(std::string* error = nullptr,
+                                                                    bool* noBus = nullptr);
     ~DbusNotificationCenter() override;
 
     void post(const std::string& name, const std::optional<std::string>& object = {},

@@ -2,6 +2,7 @@
 
 #include "common/ConfigReader.h"
 #include "common/ConfigWriter.h"
+#include "common/DataDirectoryRights.h"
 #include "common/MLMacAddress.h"
 #include "common/RVLog.h"
 #include "platform/linux/NetworkManagerBus.h"
@@ -229,7 +230,7 @@ std::optional<std::vector<HardwarePortPlanner::Port>> LinuxNetworkTools::ports(s
         aliases_ = plan.aliases;
         // A failed write is reported by the writer; the names still hold for this process.
         if (const auto path = pathOf(kAliasFileName)) {
-            ConfigWriter(*path).write(Json(*aliases_));
+            ConfigWriter(*path, DataDirectoryRights::kFileMode).write(Json(*aliases_));
         }
     }
     kernelNames_.clear();

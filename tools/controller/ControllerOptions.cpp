@@ -3,6 +3,8 @@
 #include "common/DottedQuad.h"
 #include "common/SettingsKeys.h"
 
+#include <algorithm>
+
 namespace moorline {
 
 namespace {
@@ -31,9 +33,9 @@ const std::vector<ControllerOptions::Option>& ControllerOptions::known() {
     return options;
 }
 
-std::optional<std::map<std::string, std::string>>
-ControllerOptions::parse(const std::vector<std::string>& arguments) {
-    std::map<std::string, std::string> options;
+std::vector<ControllerOptions::Given>
+ControllerOptions::given(const std::vector<std::string>& arguments) {
+    std::vector<Given> options;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& argument = arguments[i];
         if (contains(argument, "=") && contains(argument, "--")) {
@@ -42,16 +44,38 @@ ControllerOptions::parse(const std::vector<std::string>& arguments) {
             const size_t next = argument.find('=', equals + 1);
             const std::string value = argument.substr(
                 equals + 1, next == std::string::npos ? std::string::npos : next - equals - 1);
-            options[removeAll(argument.substr(0, equals), "--")] = value;
+            options.push_back({argument, removeAll(argument.substr(0, equals), "--"), value});
         } else if (contains(argument, "-")) {
             // The value is the argument right after this one, so a repeated option takes its
             // own value rather than that of its first occurrence.
-            if (i + 1 == arguments.size())
-                return std::nullopt;
-            options[removeAll(argument, "-")] = arguments[i + 1];
+            options.push_back(
+                {argument, removeAll(argument, "-"),
+                 i + 1 < arguments.size() ? std::optional(arguments[i + 1]) : std::nullopt});
         }
     }
     return options;
+}
+
+std::optional<std::map<std::string, std::string>>
+ControllerOptions::parse(const std::vector<std::string>& arguments) {
+    std::map<std::string, std::string> options;
+    for (const auto& option : given(arguments)) {
+        if (!option.value)
+            return std::nullopt;
+        options[option.name] = *option.value;
+    }
+    return options;
+}
+
+std::optional<std::string>
+ControllerOptions::firstUnknown(const std::vector<std::string>& arguments) {
+    const auto& table = known();
+    for (const auto& option : given(arguments)) {
+        if (std::none_of(table.begin(), table.end(),
+                         [&](const Option& known) { return option.name == known.name; }))
+            return option.argument;
+    }
+    return std::nullopt;
 }
 
 bool ControllerOptions::accepts(Kind kind, const std::string& value) {

@@ -29,11 +29,23 @@ public:
     static std::optional<std::map<std::string, std::string>>
     parse(const std::vector<std::string>& arguments);
 
+    // The first option in the arguments, as written, whose name is none of the known ones.
+    static std::optional<std::string> firstUnknown(const std::vector<std::string>& arguments);
+
     // Whether value is acceptable for an option of this kind; words are matched exactly.
     static bool accepts(Kind kind, const std::string& value);
 
     // Four dot-separated groups of one to three decimal digits, each at most 255.
     static bool isDottedQuad(const std::string& text);
+
+private:
+    struct Given {
+        std::string argument; // as written
+        std::string name;
+        std::optional<std::string> value; // none for "-name" as the last argument
+    };
+    // The options in the order given, in either form.
+    static std::vector<Given> given(const std::vector<std::string>& arguments);
 };
 
 } // namespace moorline

@@ -47,19 +47,25 @@ bool MLController::runInstalling(const Json& /*object*/) {
         else
             store_.setBool(given->second == "on" || given->second == "true", option.settingsKey);
     }
-    store_.synchronize();
+    // A change that was not written is not announced: the monitor would reload the old file and
+    // log its refusal of a stranger's post.
+    if (!store_.synchronize())
+        return true;
     // The bus is reached only now: a run that writes nothing must print only its own failure.
     if (DistributedNotificationCenter* center = center_ ? center_() : nullptr)
         center->post(kMLNotificationNameDidChangedMainMenuOption);
     return true;
 }
 
+const char* MLController::usage() {
+    return "usage: Moorline_Controller -IsAutoSwitchEnabled [true/false] -IsMacCloneEnabled "
+           "[true/false]\n"
+           "-IsAutoSwitchEnabled enable/disable auto switch\n"
+           "-IsMacCloneEnabled enable/disable clone mac\n";
+}
+
 void MLController::printUsage(bool /*flag*/) {
-    std::fputs("usage: Moorline_Controller -IsAutoSwitchEnabled [true/false] -IsMacCloneEnabled "
-               "[true/false]\n"
-               "-IsAutoSwitchEnabled enable/disable auto switch\n"
-               "-IsMacCloneEnabled enable/disable clone mac\n",
-               stderr);
+    std::fputs(usage(), stderr);
 }
 
 } // namespace moorline

@@ -23,10 +23,14 @@ public:
     MLController(std::vector<std::string> arguments, MLConfigurationManager& store,
                  CenterSource center);
 
-    // True when the settings were written; false, with nothing written, when an option had a
-    // bad value or no value. The object is not used.
+    // True when the options were good and the settings were written, or their write was
+    // refused (the caller then tells the user the fix); false, with nothing written, when an
+    // option had a bad value or no value. The change is announced only when it was written.
+    // The object is not used.
     bool runInstalling(const Json& object = nullptr);
 
+    // The usage text, three lines.
+    static const char* usage();
     // Writes the usage text to standard error; the flag is not used.
     static void printUsage(bool flag);
 

@@ -2,6 +2,7 @@
 // the monitor's status object on the system bus, and the event log and model database in the
 // data directory; it changes nothing.
 #include "common/MLPaths.h"
+#include "common/SettingsAccess.h"
 #include "monitor/dock/MLVarnholtDockManager.h"
 #include "platform/linux/DbusStatusReader.h"
 #include "platform/linux/LinuxStandardDirectories.h"
@@ -33,7 +34,8 @@ std::string failureLine(StatusSource::Failure failure, const std::string& reason
                "on the system bus); \"systemctl status com.varnholt.process.moorline\" tells why";
     case StatusSource::Failure::AccessDenied:
         return "the system bus does not let this user read the monitor's status (" + reason +
-               "); root and members of the group moorline may";
+               "); root and members of the group moorline may read it, and " +
+               SettingsAccess::remedy(SettingsAccess::currentUserName());
     case StatusSource::Failure::None:
     case StatusSource::Failure::Other:
         break;

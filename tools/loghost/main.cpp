@@ -2,6 +2,7 @@
 // in a PostgreSQL database, or prints it as one JSON line (or appends it to a file), and sends
 // command lines to the monitors.
 
+#include "common/ProgramCommandLine.h"
 #include "tools/loghost/FleetWriter.h"
 #include "tools/loghost/LogHost.h"
 #include "tools/loghost/PostgresConnection.h"
@@ -103,6 +104,9 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < args.size();
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            return 0;
+        } else if (arg == "--version") {
+            moorline::ProgramCommandLine("moorline-loghost", kUsage).printVersion(std::cout);
             return 0;
         } else if (arg == "--listen" && hasValue) {
             if (!parseListen(args[++i], options)) {

@@ -210,6 +210,27 @@ INSTANTIATE_TEST_SUITE_P(Links, WholeDocking, ::testing::Values(false, true), []
     return info.param ? "NetworkNamespace" : "Simulated";
 });
 
+// The timeline tells each action once: the monitor's journal lines for the same changes (which
+// come at the end of the monitor's pass, after the timeline's line) only with --journal.
+TEST(SimulatorOutput, EachActionIsToldOnce) {
+    for (const bool journal : {false, true}) {
+        SCOPED_TRACE(journal ? "--journal" : "default");
+        const test::TempDir dir;
+        std::vector<std::string> arguments = {"--root", dir / "root"};
+        if (journal)
+            arguments.push_back("--journal");
+        const auto result = test::runProgram(kSimulator, arguments);
+        ASSERT_EQ(result.exitStatus, 0) << result.output << result.error;
+        EXPECT_NE(result.output.find("] session start: "), std::string::npos) << result.output;
+        EXPECT_NE(result.output.find("] Wi-Fi down (en0)"), std::string::npos) << result.output;
+        for (const char* line :
+             {"Moorline monitor ", "Dock recognised: ", "Wi-Fi taken down: ", "Address cloned: ",
+              "Wi-Fi brought up: ", "Address restored: ", "Dock lost: "})
+            EXPECT_EQ(result.output.find(line) != std::string::npos, journal) << line << "\n"
+                                                                              << result.output;
+    }
+}
+
 std::size_t countOf(const Json& records, const std::string& type) {
     return static_cast<std::size_t>(std::count_if(
         records.begin(), records.end(), [&](const Json& r) { return field(r, "Type") == type; }));

@@ -297,6 +297,12 @@ TEST_F(StatusPolicy, RootReadsTheStatusOtherUsersDoNot) {
     EXPECT_NE(nobody.error.find("does not let this user read the monitor's status"),
               std::string::npos)
         << nobody.error;
+    // The whole sentence, with the remedy.
+    EXPECT_NE(nobody.error.find("root and members of the group moorline may read it, and an "
+                                "administrator allows it with: sudo adduser nobody moorline "
+                                "(then log in again)\n"),
+              std::string::npos)
+        << nobody.error;
     quit(*simulator, output);
 }
 

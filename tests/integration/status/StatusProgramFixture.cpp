@@ -39,7 +39,8 @@ std::optional<ChildProcess>
 StatusProgramFixture::startSimulator(const std::string& scenario,
                                      const std::vector<std::string>& options, std::string& output) {
     const std::string file = root.writeFile("scenario.json", scenario);
-    std::vector<std::string> arguments = {"--serve-status", "--root", root.path()};
+    // As Moorline_Process: its journal lines too.
+    std::vector<std::string> arguments = {"--serve-status", "--journal", "--root", root.path()};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.push_back(file);
     auto simulator = start("moorline-sim", arguments);

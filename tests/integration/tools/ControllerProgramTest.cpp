@@ -39,10 +39,9 @@ TEST_F(ControllerProgram, AppliesOptionsOverTheExistingSettings) {
         // The menu switches hide the items without touching the features themselves.
         {{"-s", "off", "--c=off"},
          {{"ShowEnableAutoSwitch", false}, {"ShowEnableMacClone", false}}},
-        {{"--IsMacCloneEnabled=false", "-unknown", "x", "-l", "off"},
+        {{"--IsMacCloneEnabled=false", "-l", "off"},
          {{"EnableMacClone", false}, {"AutoUploadLog", false}}},
-        // Unknown options are ignored, even when they are not UTF-8.
-        {{"-\xff\xfe", "\xc3", "-s", "on"}, {{"ShowEnableAutoSwitch", true}}},
+        {{"-s", "on"}, {{"ShowEnableAutoSwitch", true}}},
         // A repeated option takes its last value.
         {{"-IsAutoSwitchEnabled", "true", "-IsAutoSwitchEnabled", "false"},
          {{"EnableAutoSwitch", false}}},
@@ -91,9 +90,31 @@ TEST_F(ControllerProgram, RejectedOptionsPrintUsageAndWriteNothing) {
     }
 }
 
+TEST_F(ControllerProgram, UnknownOptionsAreRefusedAndWriteNothing) {
+    // A misspelt option must not pass for a successful run.
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+        {{"--IsMacCloneEnabled=false", "-unknown", "x", "-l", "off"}, "-unknown"},
+        {{"-IsAutoSwitchEnable", "false"}, "-IsAutoSwitchEnable"},
+        {{"-\xff\xfe", "\xc3", "-s", "on"}, "-\xff\xfe"}, // not UTF-8
+        {{"-s", "on", "--verbose"}, "--verbose"},         // last, without a value
+    };
+    writeSettings(Json{{"EnableAutoSwitch", true}});
+    const std::string before = settingsBytes();
+    for (const auto& [arguments, name] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        const auto result = run("Moorline_Controller", arguments);
+        EXPECT_EQ(result.exitStatus, 2);
+        EXPECT_EQ(result.output, "");
+        EXPECT_EQ(result.error, "Moorline_Controller: unknown option " + name + "\n" + usageText());
+        EXPECT_EQ(settingsBytes(), before);
+        EXPECT_TRUE(posts().empty());
+    }
+}
+
 TEST_F(ControllerProgram, AUserWhoMayNotWriteIsToldTheFix) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "running the tool as another user needs root";
+    ASSERT_TRUE(bus_.openToOtherUsers());         // as every local user reaches the system bus
     writeSettings(Json{{"AutoUploadLog", true}}); // the data directory, root's
     const std::string before = settingsBytes();
     const auto result = run("Moorline_Controller", {"-l", "off"}, 65534);
@@ -101,10 +122,13 @@ TEST_F(ControllerProgram, AUserWhoMayNotWriteIsToldTheFix) {
     EXPECT_NE(result.error.find("may not write the settings"), std::string::npos) << result.error;
     EXPECT_NE(result.error.find("sudo adduser "), std::string::npos) << result.error;
     EXPECT_EQ(settingsBytes(), before);
+    // A change that was not written is not announced.
+    EXPECT_TRUE(posts().empty());
 
     // Root writes, and is told nothing.
     const auto asRoot = run("Moorline_Controller", {"-l", "off"});
     EXPECT_EQ(asRoot.error, "");
+    EXPECT_EQ(posts(), std::vector<Notification>{changed()});
 }
 
 TEST_F(ControllerProgram, RejectedOptionsCreateNoSettingsFile) {

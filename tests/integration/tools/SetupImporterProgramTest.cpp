@@ -1,6 +1,8 @@
 #include "tests/integration/tools/ToolsFixture.h"
 
 #include <filesystem>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace moorline::test {
@@ -53,6 +55,34 @@ TEST_F(SetupImporterProgram, ImportsEverySetupKeyIntoFreshSettings) {
                                         {"AutoUploadLog", false},
                                         {"kUserDefaultsKeyIsUpgradeEnable", true}}));
     EXPECT_EQ(posts(), std::vector<Notification>{changed()});
+}
+
+// Installing into a chroot or an image: no bus runs there (no socket, or one nobody listens
+// on). The import is applied and nothing alarming is printed.
+TEST_F(SetupImporterProgram, WithoutABusTheImportIsAppliedQuietly) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the importer only works as root";
+    writeSetup("[val]\nLogEnable=1\n");
+    const std::string stale = root_ / "stale-socket";
+    {
+        // A socket file left behind by a bus that is gone: connections are refused.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        stale.copy(address.sun_path, sizeof address.sun_path - 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+    for (const std::string& bus : {"unix:path=" + (root_ / "no-bus-here"), "unix:path=" + stale}) {
+        SCOPED_TRACE(bus);
+        std::filesystem::remove_all(root_ / "var");
+        environment_["DBUS_SYSTEM_BUS_ADDRESS"] = bus;
+        const auto result = run("Moorline_SetupImporter");
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.output.find("[Alert]"), std::string::npos) << result.output;
+        EXPECT_EQ(result.error, "");
+        EXPECT_EQ(settings(), defaultsWith({{"AutoUploadLog", true}}));
+    }
 }
 
 TEST_F(SetupImporterProgram, AppliesTheLastValSectionOverExistingSettings) {

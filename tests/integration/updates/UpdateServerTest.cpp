@@ -193,7 +193,7 @@ TEST_F(UpdateServer, TheTrayProgramUpdatesTheDatabaseOfARunningMonitor) {
     test::OutputWatcher timeline(monitor->outputFd());
     // Not recognised: after five refreshes the monitor stops polling.
     ASSERT_TRUE(timeline.found("polling off", 30s)) << timeline.text();
-    EXPECT_EQ(timeline.text().find("Dock recognised"), std::string::npos) << timeline.text();
+    EXPECT_EQ(timeline.text().find("session start"), std::string::npos) << timeline.text();
 
     root.writeFile("etc/moorline/update.conf", "UpdateServer=" + sandbox->origin() + "\n");
     keys.trustIn(root.path(), {"trusted"});
@@ -202,7 +202,7 @@ TEST_F(UpdateServer, TheTrayProgramUpdatesTheDatabaseOfARunningMonitor) {
     ASSERT_TRUE(tray.start(root.path(), &error)) << error;
 
     EXPECT_TRUE(patches.waitFor(60s)) << "the database was installed and announced";
-    EXPECT_TRUE(timeline.found("Dock recognised: HV3100A", 30s)) << timeline.text();
+    EXPECT_TRUE(timeline.found("session start: HV3100A", 30s)) << timeline.text();
     FakeStandardDirectories directories(root.path());
     MLPaths paths(directories);
     EXPECT_EQ(readFile(*paths.modelInfoPath()).substr(0, 10), "2030.01.01");

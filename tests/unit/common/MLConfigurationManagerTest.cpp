@@ -176,9 +176,9 @@ TEST_F(StoreFixture, FirstCreationGivesTheSharedRightsAndFollowsNoLinks) {
     store.reload();
 
     for (const auto& dir : {dataDir, dataDir + "/MoorlinePatchMAC"})
-        EXPECT_EQ(modeOf(dir), 02775u) << dir;
+        EXPECT_EQ(modeOf(dir), 02770u) << dir;
     for (const auto& f : {file, dataDir + "/MoorlinePatchMAC/info.txt"})
-        EXPECT_EQ(modeOf(f), 0664u) << f;
+        EXPECT_EQ(modeOf(f), 0660u) << f;
     EXPECT_EQ(modeOf(outside), 0600u);
     if (::geteuid() == 0) {
         struct stat st {};
@@ -196,7 +196,7 @@ TEST_F(StoreFixture, ReducedStoreHasNoDefaultsAndCreatesASmallFile) {
     store.reload();
     const Json expected = {{"ShowEnableAutoSwitch", true}, {"ShowEnableMacClone", true}};
     EXPECT_EQ(fileContent(), expected);
-    EXPECT_EQ(modeOf(file), 0664u);
+    EXPECT_EQ(modeOf(file), 0660u);
     EXPECT_FALSE(store.boolForKey(kEnableAutoSwitch));
     EXPECT_EQ(store.valueForKey(kLogServerPort), std::nullopt);
     EXPECT_TRUE(store.boolForKey(kShowEnableMacClone));

@@ -138,7 +138,7 @@ TEST_F(PathsFixture, RootRepairsTheRightsOfTheDataDirectory) {
     ::chmod(under("/var/lib/moorline").c_str(), 0700);
     const auto file = root.writeFile("var/lib/moorline/configuation.plist", "x");
     ::chmod(file.c_str(), 0600);
-    ::chown(under("/var/lib/moorline").c_str(), 0, 0);
+    ASSERT_EQ(::chown(under("/var/lib/moorline").c_str(), 0, 0), 0);
 
     EXPECT_EQ(paths.configFile(), under("/var/lib/moorline/config.json"));
     struct stat st {};

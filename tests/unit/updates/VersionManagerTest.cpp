@@ -206,9 +206,9 @@ TEST_F(VersionManager, ANewerDatabaseIsDownloadedInstalledAndAnnounced) {
     EXPECT_EQ(dataDirectoryEntries(), std::vector<std::string>{"MoorlinePatchMAC"});
     struct stat status {};
     ASSERT_EQ(::stat(paths.modelDirectory()->c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 07777, 02775u);
+    EXPECT_EQ(status.st_mode & 07777, 02770u);
     ASSERT_EQ(::stat(paths.modelInfoPath()->c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0664u);
+    EXPECT_EQ(status.st_mode & 0777, 0660u);
 
     // The same date again, or an older one: nothing to do.
     for (const char* answer : {"1.2.3\n2024.06.02;https://h.test/p.zip", "1.2.3\n2024.01.01"}) {
