@@ -186,6 +186,9 @@ int main(int argc, char** argv) {
             {"alert-update-not-signed",
              std::string(UpdateServerAddress::kPackageFileName) + MLNetworkAPI::kNotSigned},
             {"alert-update-no-answer", MLNetworkAPI::kNoAnswer},
+            {"alert-update-database-refused", std::string(MLVersionManager::kNotInstalled) +
+                                                  UpdateServerAddress::kPatchFileName +
+                                                  MLNetworkAPI::kNotSigned},
             {"alert-update-unreadable",
              VersionFile::problem("\x1b[2J<!DOCTYPE html><html><head><title>Welcome to "
                                   "nginx!</title></head><body>")
