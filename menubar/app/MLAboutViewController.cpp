@@ -219,34 +219,47 @@ void MLAboutViewController::updateButtonAction() {
     }
 
     setButtonWaiting(true);
-    manager.network().checkVersionCompleteBlock([self, title, question](const VersionCheck& check) {
+    manager.network().checkVersionCompleteBlock([self](const VersionCheck& check) {
         if (!self)
             return;
-        self->setButtonWaiting(false);
-        if (check.error) {
-            self->showOK(*check.error);
-            return;
-        }
         // No answer from the server is not "up to date": say what happened.
-        if (check.notReached) {
-            self->showOK(*check.notReached);
+        if (check.error || check.notReached) {
+            self->setButtonWaiting(false);
+            self->showOK(check.error ? *check.error : *check.notReached);
             return;
         }
-        MLVersionManager& manager = self->updates_->versionManager;
-        manager.takeAnswer(check.answer);
-        if (manager.appUpdateAvailable()) {
-            const std::string url = check.answer.appURL.value_or("");
-            MLAlertViewController::showWithYesNoButtonAlertTitle(
-                title, question, [self, url](MLAlertViewController&, bool yes) {
-                    if (yes && self)
-                        self->tryUpdateAtPath(url);
-                });
-        } else {
-            self->showOK(self->env_.strings.localizedStringAtKey("ML040"));
-        }
-        if (self)
-            self->loadInitialState();
+        // The check ends when a newer database it found is in place or has been refused.
+        const std::string url = check.answer.appURL.value_or("");
+        self->updates_->versionManager.takeAnswer(
+            check.answer, [self, url](const std::optional<std::string>& databaseProblem) {
+                if (self)
+                    self->checkEnded(url, databaseProblem);
+            });
     });
+}
+
+void MLAboutViewController::checkEnded(const std::string& packageURL,
+                                       const std::optional<std::string>& databaseProblem) {
+    setButtonWaiting(false);
+    // Alerts are modal: the window may have closed when one returns.
+    QPointer<MLAboutViewController> self(this);
+    if (databaseProblem)
+        showOK(*databaseProblem);
+    if (!self)
+        return;
+    if (updates_->versionManager.appUpdateAvailable()) {
+        MLAlertViewController::showWithYesNoButtonAlertTitle(
+            env_.strings.localizedStringAtKey(kUpdateKey),
+            env_.strings.localizedStringAtKey("ML027"),
+            [self, packageURL](MLAlertViewController&, bool yes) {
+                if (yes && self)
+                    self->tryUpdateAtPath(packageURL);
+            });
+    } else if (!databaseProblem) {
+        showOK(env_.strings.localizedStringAtKey("ML040"));
+    }
+    if (self)
+        loadInitialState();
 }
 
 void MLAboutViewController::tryUpdateAtPath(const std::string& url) {

@@ -75,6 +75,10 @@ private:
     bool networkReachable();
     void showOK(const std::string& message);
     void setButtonWaiting(bool waiting);
+    // A check by hand has ended: a refused database says why, then a newer suite is offered or
+    // the suite is up to date.
+    void checkEnded(const std::string& packageURL,
+                    const std::optional<std::string>& databaseProblem);
     void downloadEnded(const DownloadResult& result);
     void releaseProgressWindow();
 

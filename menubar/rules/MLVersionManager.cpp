@@ -10,6 +10,8 @@
 #include "platform/DistributedNotificationCenter.h"
 #include "platform/Reachability.h"
 
+#include <filesystem>
+
 namespace moorline {
 
 namespace {
@@ -83,52 +85,65 @@ void MLVersionManager::completeCheck(const VersionCheck& check) {
         retryCheckTimer_ = env_.timers.schedule(kRetryInterval, [this] { timerAction(); });
 }
 
-void MLVersionManager::takeAnswer(const VersionFile& answer) {
+void MLVersionManager::takeAnswer(const VersionFile& answer, PatchEnded ended) {
     onlineVersion_ = answer.appVersion ? Version(*answer.appVersion) : Version();
     appDownloadPath_ = answer.appURL;
     onlinePatchDate_ = answer.patchDate;
     patchDownloadPath_ = answer.patchURL;
     DistributedNotificationCenter& center = env_.center;
-    updatePatchIfNeeded([&center](bool patchUpdated) {
-        RVLogDebug("Did success update patch");
-        if (patchUpdated)
-            center.post(kMLNotificationNameDidUpdatePatch);
-    });
+    updatePatchIfNeeded(
+        [&center](bool patchUpdated) {
+            RVLogDebug("Did success update patch");
+            if (patchUpdated)
+                center.post(kMLNotificationNameDidUpdatePatch);
+        },
+        std::move(ended));
 }
 
-void MLVersionManager::updatePatchIfNeeded(std::function<void(bool)> completion) {
-    if (patchUpdateAvailable()) {
+void MLVersionManager::updatePatchIfNeeded(std::function<void(bool)> completion, PatchEnded ended) {
+    const bool started = patchUpdateAvailable();
+    if (started) {
         const std::string url = patchDownloadPath_ && !patchDownloadPath_->empty()
                                     ? *patchDownloadPath_
                                     : env_.network.address().patchPath();
         std::weak_ptr<bool> alive = alive_;
+        const auto refused = [ended](const std::string& reason) {
+            const std::string problem = kNotInstalled + reason;
+            RVLogAlert("%s", problem.c_str());
+            if (ended)
+                ended(problem);
+        };
         env_.network.downloadFromURL(
-            url, std::nullopt, nullptr, [this, alive, completion](const DownloadResult& result) {
+            url, std::nullopt, nullptr,
+            [this, alive, completion, ended, refused](const DownloadResult& result) {
                 const auto living = alive.lock();
                 if (!living || !*living)
                     return;
-                if (result.error) {
-                    // Tried again at the next check that finds a newer date.
-                    RVLogAlert("The dock model database was not downloaded: %s",
-                               result.error->description.c_str());
-                    return;
-                }
+                // Tried again at the next check that finds a newer date.
+                if (result.error)
+                    return refused(result.error->description);
                 if (!endsWith(result.filePath, ".zip")) {
                     result.removeFile();
-                    return;
+                    return refused(std::filesystem::path(result.filePath).filename().string() +
+                                   " is not a zip archive.");
                 }
                 RVLogDebug("download path: %s", result.filePath.c_str());
                 std::string error;
-                if (!unzip(result.filePath, &error))
-                    RVLogAlert("The dock model database was not installed: %s", error.c_str());
+                const bool installed = unzip(result.filePath, &error);
                 // Installed or refused, the archive and its private directory go.
                 result.removeFile();
                 if (completion)
                     completion(true);
+                if (!installed)
+                    return refused(error);
+                if (ended)
+                    ended(std::nullopt);
             });
     }
     if (completion)
         completion(false);
+    if (!started && ended)
+        ended(std::nullopt);
 }
 
 bool MLVersionManager::unzip(const std::string& archivePath, std::string* error) {

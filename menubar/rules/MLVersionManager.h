@@ -26,6 +26,12 @@ struct VersionCheck;
 class MLVersionManager {
 public:
     static constexpr std::chrono::seconds kRetryInterval{1036800}; // 12 days
+    static constexpr const char* kNotInstalled = "The dock model database was not installed: ";
+
+    // How the database update of an answer ended, called once: none when the newer database is
+    // in place or there was none to install, else why it is not ("The dock model database was
+    // not installed: REASON"), as the log and the about window say it.
+    using PatchEnded = std::function<void(const std::optional<std::string>& problem)>;
 
     struct Environment {
         UpdateServerClient& network;
@@ -45,16 +51,19 @@ public:
 
     void checkVersion();
     // Downloads and installs a newer model database when there is one. completion gets false
-    // at once and, when a download was started and has ended well, true after extraction.
-    void updatePatchIfNeeded(std::function<void(bool patchUpdated)> completion);
+    // at once and, when a download was started and has ended well, true after extraction;
+    // ended hears how it all ended.
+    void updatePatchIfNeeded(std::function<void(bool patchUpdated)> completion,
+                             PatchEnded ended = nullptr);
     // Installs a downloaded database archive (see ModelDatabaseInstaller).
     bool unzip(const std::string& archivePath, std::string* error);
     void reachabilityChangedNotificationAction();
     void timerAction();
 
     // Stores an answer of the server as every check does and installs a newer database:
-    // shared by the automatic check and the about window's check by hand.
-    void takeAnswer(const VersionFile& answer);
+    // shared by the automatic check and the about window's check by hand, which waits for ended
+    // to say whether the database was refused.
+    void takeAnswer(const VersionFile& answer, PatchEnded ended = nullptr);
 
     bool hasRetryCheckTimer() const { return retryCheckTimer_.has_value(); }
     const std::optional<Version>& onlineVersion() const { return onlineVersion_; }

@@ -32,15 +32,27 @@ std::optional<std::string> url(const std::vector<std::string>& fields) {
     return cleaned;
 }
 
+// A significant line: cleaned of "\r" and spaces for reading, and as it stood in the file (without
+// its line end) for saying what is wrong with it.
+struct SignificantLine {
+    std::string text;
+    std::string_view original;
+};
+
 // The first two lines that are longer than four characters once "\r" and spaces are gone.
-std::vector<std::string> significantLines(std::string_view text) {
-    std::vector<std::string> significant;
-    for (std::string line : split(text, '\n')) {
+std::vector<SignificantLine> significantLines(std::string_view text) {
+    std::vector<SignificantLine> significant;
+    std::size_t start = 0;
+    while (start <= text.size() && significant.size() < 2) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string_view original = text.substr(start, end - start);
+        std::string line(original);
         std::erase_if(line, [](char c) { return c == '\r' || c == ' '; });
+        if (original.ends_with('\r'))
+            original.remove_suffix(1);
         if (line.size() > 4)
-            significant.push_back(std::move(line));
-        if (significant.size() == 2)
-            break;
+            significant.push_back({std::move(line), original});
+        start = end + 1;
     }
     return significant;
 }
@@ -76,10 +88,10 @@ std::optional<std::string> VersionFile::problem(std::string_view text) {
                    : unreadable(text);
     const VersionFile file = parse(text);
     if (!isVersion(*file.appVersion) || (file.appURL && !isPrintableAscii(*file.appURL)))
-        return unreadable(significant[0]);
+        return unreadable(significant[0].original);
     if (significant.size() >= 2 &&
         (!file.patchDate || (file.patchURL && !isPrintableAscii(*file.patchURL))))
-        return unreadable(significant[1]);
+        return unreadable(significant[1].original);
     return std::nullopt;
 }
 
@@ -88,12 +100,12 @@ VersionFile VersionFile::parse(std::string_view text) {
 
     VersionFile file;
     if (!significant.empty()) {
-        const auto fields = split(significant[0], ';');
+        const auto fields = split(significant[0].text, ';');
         file.appVersion = fields[0];
         file.appURL = url(fields);
     }
     if (significant.size() >= 2) {
-        const auto fields = split(significant[1], ';');
+        const auto fields = split(significant[1].text, ';');
         file.patchDate = PatchDate::parse(fields[0]);
         file.patchURL = url(fields);
     }

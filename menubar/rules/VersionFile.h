@@ -20,7 +20,8 @@ struct VersionFile {
 
     static VersionFile parse(std::string_view text);
     // Why text is not a version file, as a message that shows at most kShownCharacters of the
-    // offending line (control characters as "?"); none when it is one. A version file has a
+    // offending line as it stands in the file, spaces included (control characters as "?");
+    // none when it is one. A version file has a
     // version line whose version is MAJOR[.MINOR[...]], a date on its patch line when it has
     // one, and URLs of printable ASCII.
     static std::optional<std::string> problem(std::string_view text);

@@ -243,6 +243,9 @@ int main(int argc, char** argv) {
                 {"alert-update-not-signed",
                  std::string(UpdateServerAddress::kPackageFileName) + MLNetworkAPI::kNotSigned},
                 {"alert-update-no-answer", MLNetworkAPI::kNoAnswer},
+                {"alert-update-database-refused", std::string(MLVersionManager::kNotInstalled) +
+                                                      UpdateServerAddress::kPatchFileName +
+                                                      MLNetworkAPI::kNotSigned},
                 {"alert-update-unreadable",
                  VersionFile::problem("\x1b[2J<!DOCTYPE html><html><head><title>Welcome to "
                                       "nginx!</title></head><body>")
@@ -254,8 +257,8 @@ int main(int argc, char** argv) {
             };
             for (const auto& [file, message] : updateAlerts) {
                 MLAlertViewController alert(strings.localizedStringAtKey("ML029"),
-                                            MLAboutViewController::alertMessage(message), "ML036", "",
-                                            false, nullptr);
+                                            MLAboutViewController::alertMessage(message), "ML036",
+                                            "", false, nullptr);
                 ok = save(alert.window().grab().toImage(), output, file) && ok;
             }
         }

@@ -1,17 +1,24 @@
 // Signed updates against the HTTPS test server: files published and signed by
 // scripts/publish-update are taken; every file without a valid signature by a trusted key, and a
 // database older than the installed one, is refused with nothing installed and nothing left in
-// the temporary directory. Failures of checks and downloads say what happened; the tray program
-// checks once the network comes up.
+// the temporary directory, and a check by hand in the about window says so. Failures of checks
+// and downloads say what happened; the tray program checks once the network comes up.
+#include "common/MLConfigurationManager.h"
 #include "common/MLPaths.h"
 #include "common/NotificationCenter.h"
 #include "common/NotificationNames.h"
+#include "common/RVLocalizedStringManager.h"
+#include "common/SettingsKeys.h"
+#include "menubar/app/ImageLibrary.h"
+#include "menubar/rules/MLInstallPaths.h"
 #include "menubar/rules/MLVersionManager.h"
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeDistributedNotificationCenter.h"
 #include "platform/fake/FakeReachability.h"
 #include "platform/fake/FakeStandardDirectories.h"
+#include "platform/fake/FakeWorkspace.h"
 #include "tests/integration/updates/UpdateTestSupport.h"
+#include "tests/support/AboutWindowDriver.h"
 #include "tests/support/BusNotifications.h"
 #include "tests/support/OutputWatcher.h"
 #include "tests/support/PrivateBus.h"
@@ -84,6 +91,51 @@ private:
     int port_ = 0;
 };
 
+// One laptop on the real client: an install root whose database is of kInstalledDate, its
+// version manager (checking at the first reachability report) and its about window.
+class Laptop {
+public:
+    Laptop(const std::string& origin, std::optional<TrustedKeys> keys,
+           const std::string& version = "1.0.0")
+        : client(origin, std::move(keys), root / "tmp"),
+          manager({client, reachability, timers, localCenter, center, paths, version}) {
+        fs::copy(test::kModels, *paths.modelDirectory(), fs::copy_options::overwrite_existing);
+        std::string index = readFile(*paths.modelInfoPath());
+        index.replace(0, index.find('\n'), kInstalledDate);
+        writeFile(*paths.modelInfoPath(), index);
+        fs::create_directories(root / "tmp");
+        settings.setBool(true, kUserDefaultsKeyIsUpgradeEnable);
+        settings.synchronize();
+    }
+    std::string installedDate() const { return readFile(*paths.modelInfoPath()).substr(0, 10); }
+    std::vector<std::string> leftBehind() const { return entriesOf(root / "tmp"); }
+    // Opens the about window, clicks its update button and answers the alerts that come up.
+    const std::vector<std::string>& clickUpdate(std::deque<bool> answers) {
+        about.open({"", RVLocalizedStringManager::sharedInstance(), images, &settings, [this] {
+                        return UpdateEnvironment{manager, localCenter, workspace, installPaths};
+                    }});
+        about.clickUpdate(std::move(answers));
+        EXPECT_TRUE(runUntil([&] { return about.answerer.done(); }));
+        return about.answerer.alerts;
+    }
+
+    test::TempDir root;
+    FakeStandardDirectories directories{root.path()};
+    MLPaths paths{directories};
+    CountingClient client;
+    FakeClock clock;
+    ClockTimer timers{clock};
+    FakeReachability reachability;
+    NotificationCenter localCenter;
+    FakeDistributedNotificationCenter center;
+    MLVersionManager manager;
+    MLConfigurationManager settings{paths, MLConfigurationManager::Variant::Full};
+    FakeWorkspace workspace;
+    const MLInstallPaths installPaths{paths};
+    ImageLibrary images{ImageLibrary::defaultDirectory(), false};
+    test::AboutWindowDriver about;
+};
+
 class SignedUpdates : public test::UpdateServer {
 public:
     std::string file(const std::string& name) const {
@@ -117,6 +169,7 @@ TEST_F(SignedUpdates, OnlyADatabaseSignedByATrustedKeyAndNotOlderIsInstalled) {
         bool installed = false;
         std::string error = ""; // part of the check's or the download's error
         std::string date = "2030.01.01";
+        std::string said = ""; // part of the about window's alert, when it is not the error
     };
     const std::string versionRefused = "The version file is not signed by a trusted key.";
     const std::string archiveRefused = "MoorlinePatchMAC.zip is not signed by a trusted key.";
@@ -191,7 +244,8 @@ TEST_F(SignedUpdates, OnlyADatabaseSignedByATrustedKeyAndNotOlderIsInstalled) {
          },
          false,
          "",
-         "2020.01.01"},
+         "2020.01.01",
+         "the archive's database is older than the installed one (2020.01.01 before 2024.01.01)"},
         {"unsigned files with RequireSignature=no",
          {},
          "trusted",
@@ -208,43 +262,86 @@ TEST_F(SignedUpdates, OnlyADatabaseSignedByATrustedKeyAndNotOlderIsInstalled) {
         if (c.tamper)
             c.tamper(*this);
 
-        test::TempDir root;
-        FakeStandardDirectories directories(root.path());
-        MLPaths paths(directories);
-        fs::copy(test::kModels, *paths.modelDirectory(), fs::copy_options::overwrite_existing);
-        std::string index = readFile(*paths.modelInfoPath());
-        index.replace(0, index.find('\n'), kInstalledDate);
-        writeFile(*paths.modelInfoPath(), index);
-        fs::create_directories(root / "tmp");
+        const auto trusted = [&] {
+            return c.trusted.empty() ? std::nullopt : std::optional(keys.trusted(c.trusted));
+        };
 
-        CountingClient client(sandbox->origin(),
-                              c.trusted.empty() ? std::nullopt
-                                                : std::optional(keys.trusted(c.trusted)),
-                              root / "tmp");
-        FakeClock clock;
-        ClockTimer timers(clock);
-        FakeReachability reachability;
-        NotificationCenter localCenter;
-        FakeDistributedNotificationCenter center;
-        MLVersionManager manager(
-            {client, reachability, timers, localCenter, center, paths, "1.0.0"});
-        reachability.report();
-        ASSERT_TRUE(runUntil([&] { return client.checks == 1; }));
-        if (!client.lastCheck.error) {
-            ASSERT_TRUE(runUntil([&] { return client.downloads == 1; }));
+        // The automatic check, at the first report that says reachable.
+        {
+            Laptop laptop(sandbox->origin(), trusted());
+            laptop.reachability.report();
+            CountingClient& client = laptop.client;
+            ASSERT_TRUE(runUntil([&] { return client.checks == 1; }));
+            if (!client.lastCheck.error) {
+                ASSERT_TRUE(runUntil([&] { return client.downloads == 1; }));
+            }
+            std::string errors = client.lastCheck.error.value_or("");
+            if (client.lastDownload.error)
+                errors += client.lastDownload.error->description;
+            if (c.error.empty()) {
+                EXPECT_EQ(errors, "");
+            } else {
+                EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+            }
+            EXPECT_EQ(laptop.installedDate(), c.installed ? c.date : kInstalledDate);
+            EXPECT_EQ(laptop.leftBehind(), std::vector<std::string>{}) << "nothing left behind";
         }
 
-        std::string errors = client.lastCheck.error.value_or("");
-        if (client.lastDownload.error)
-            errors += client.lastDownload.error->description;
-        if (c.error.empty()) {
-            EXPECT_EQ(errors, "");
-        } else {
-            EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+        // A check by hand ends with the database it found and says what became of it.
+        Laptop laptop(sandbox->origin(), trusted());
+        const auto alerts = laptop.clickUpdate({false});
+        const std::string said = !c.said.empty() ? c.said
+                                 : c.installed   ? "Moorline is up to date."
+                                                 : c.error;
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].rfind("Update | ", 0), 0u) << alerts[0];
+        EXPECT_NE(alerts[0].find(said), std::string::npos) << alerts[0];
+        if (!c.installed && c.error != versionRefused) {
+            EXPECT_NE(alerts[0].find(MLVersionManager::kNotInstalled), std::string::npos)
+                << alerts[0];
         }
-        EXPECT_EQ(readFile(*paths.modelInfoPath()).substr(0, 10),
-                  c.installed ? c.date : kInstalledDate);
-        EXPECT_EQ(entriesOf(root / "tmp"), std::vector<std::string>{}) << "nothing left behind";
+        EXPECT_EQ(laptop.installedDate(), c.installed ? c.date : kInstalledDate);
+        EXPECT_EQ(laptop.leftBehind(), std::vector<std::string>{}) << "nothing left behind";
+    }
+}
+
+// A package download that fails ends its progress window before its alert comes up: the
+// progress window stays on top of every window, and an alert under it could not be answered.
+TEST_F(SignedUpdates, AFailedPackageDownloadEndsItsProgressWindowBeforeItsAlert) {
+    struct Case {
+        const char* name;
+        std::function<void()> tamper;
+        std::string error; // the start of the download's error
+    } cases[] = {
+        {"a package the server does not have",
+         [&] {
+             std::string version = readFile(file("MoorlnverMac.txt"));
+             version.replace(version.find("installMoorlineMAC.deb"), 22, "missing.deb");
+             writeFile(file("MoorlnverMac.txt"), version);
+             ASSERT_TRUE(keys.sign("trusted", file("MoorlnverMac.txt")));
+         },
+         "The server answered 404"},
+        {"a package without signature", [&] { fs::remove(file("installMoorlineMAC.deb.sig")); },
+         "installMoorlineMAC.deb is not signed by a trusted key."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearServer();
+        publish("trusted", kInstalledDate); // a newer suite, no newer database
+        c.tamper();
+
+        Laptop laptop(sandbox->origin(), keys.trusted({"trusted"}), "0.9.0");
+        // Install the newer suite: yes; the download's error: OK.
+        const auto alerts = laptop.clickUpdate({true, false});
+        ASSERT_EQ(alerts.size(), 2u);
+        EXPECT_NE(alerts[0].find("Do you want to install it now?"), std::string::npos) << alerts[0];
+        EXPECT_EQ(alerts[1].rfind("Update | " + c.error, 0), 0u) << alerts[1];
+        EXPECT_EQ(laptop.client.downloads, 1);
+        EXPECT_EQ(laptop.about.answerer.progressShownWithAlert, (std::vector<bool>{false, false}))
+            << "the progress window is gone before the alert comes up";
+        EXPECT_FALSE(laptop.about.view().progressWC());
+        EXPECT_TRUE(laptop.workspace.opened.empty());
+        EXPECT_EQ(laptop.leftBehind(), std::vector<std::string>{}) << "nothing left behind";
     }
 }
 
@@ -351,7 +448,10 @@ TEST_F(SignedUpdates, TheTrayProgramRefusesAnUnsignedDatabaseAndSaysSo) {
     std::string error;
     ASSERT_TRUE(tray.start(root.path(), &error)) << error;
     test::OutputWatcher log(tray.outputFd());
-    EXPECT_TRUE(log.found("MoorlinePatchMAC.zip is not signed by a trusted key.", 30s))
+    // The version manager's line comes once the refused archive has been removed.
+    EXPECT_TRUE(log.found(std::string(MLVersionManager::kNotInstalled) +
+                              "MoorlinePatchMAC.zip is not signed by a trusted key.",
+                          30s))
         << log.text();
     EXPECT_FALSE(fs::exists(*paths.modelInfoPath())) << "nothing installed";
     EXPECT_EQ(entriesOf(root / "tmp"), std::vector<std::string>{});

@@ -14,6 +14,7 @@
 #include "platform/linux/NetlinkReachability.h"
 #include "tests/integration/updates/UpdateSandbox.h"
 #include "tests/integration/updates/UpdateTestSupport.h"
+#include "tests/support/AboutWindowDriver.h"
 #include "tests/support/BusNotifications.h"
 #include "tests/support/OutputWatcher.h"
 #include "tests/support/PrivateBus.h"
@@ -22,7 +23,7 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestZip.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,8 @@ int main(int argc, char** argv) {
     if (!::testing::GTEST_FLAG(list_tests))
         moorline::test::UpdateSandbox::enter(&moorline::test::sandboxReason);
     moorline::test::shareTemporaryLayout();
-    QCoreApplication application(argc, argv);
+    // The about window is driven with the real client as well.
+    moorline::test::useOffscreenEnglishSession();
+    QApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -20,9 +20,10 @@
 #include "platform/fake/FakeDistributedNotificationCenter.h"
 #include "platform/fake/FakeReachability.h"
 #include "platform/fake/FakeWorkspace.h"
+#include "tests/support/AboutWindowDriver.h"
 #include "tests/support/TestZip.h"
+#include "tests/support/WidgetLookup.h"
 #include "tests/unit/menubar/MenubarFixture.h"
-#include "tests/unit/menubar/WidgetLookup.h"
 #include "tests/unit/updates/FakeUpdateServerClient.h"
 
 #include <QApplication>
@@ -46,7 +47,7 @@ protected:
         fs::create_directories(installPaths.tmpDirectory());
     }
     void TearDown() override {
-        window.reset();
+        about.close();
         MenubarFixture::TearDown();
     }
 
@@ -56,66 +57,18 @@ protected:
         settings.synchronize();
     }
     MLAboutViewController& open() {
-        window = std::make_unique<MLAboutWindowController>(MLAboutViewController::Environment{
-            "9.9.9", strings, images, &settings, [this] {
-                return UpdateEnvironment{manager, localCenter, workspace, installPaths};
-            }});
-        window->show();
-        window->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        // The button takes the next click at once instead of half a second later.
-        view().updateButton().setScheduler(
-            [](auto, const std::function<void()>& reArm) { QTimer::singleShot(0, reArm); });
-        return window->contentViewController();
+        return about.open(
+            {"9.9.9", strings, images, &settings, [this] {
+                 return UpdateEnvironment{manager, localCenter, workspace, installPaths};
+             }});
     }
-    MLAboutViewController& view() { return window->contentViewController(); }
+    MLAboutViewController& view() { return about.view(); }
     void answer(const std::string& versionFile) {
         manager.takeAnswer(VersionFile::parse(versionFile));
         localCenter.post({kMLNotificationNameDidGetOnlineVersion, {}, {}});
     }
-
-    // The next alerts are noted ("title | message") and answered: true clicks the second
-    // button (Yes), false the first (No, OK).
-    void answerAlerts(std::deque<bool> clicks) {
-        pending = std::move(clicks);
-        QTimer::singleShot(0, [this] { answerNext(); });
-    }
-    void answerNext() {
-        auto* alert = dynamic_cast<MLWindow*>(QApplication::activeModalWidget());
-        if (!alert) {
-            ADD_FAILURE() << "an alert is up";
-            return;
-        }
-        const auto fields = test::widgetsOf<MLTextField>(*alert);
-        alerts.push_back(fields.at(0)->text().toStdString() + " | " +
-                         fields.at(1)->text().toStdString());
-        // The progress window stays on top of everything: an alert under it cannot be seen.
-        const auto windows = QApplication::topLevelWidgets();
-        progressShownWithAlert.push_back(std::any_of(windows.begin(), windows.end(), [](auto* w) {
-            return dynamic_cast<MLProgressWindow*>(w) && w->isVisible();
-        }));
-        const bool second = !pending.empty() && pending.front();
-        if (!pending.empty())
-            pending.pop_front();
-        if (!pending.empty())
-            QTimer::singleShot(0, [this] { answerNext(); });
-        alert->activateWindow();
-        if (!QTest::qWaitForWindowActive(alert)) {
-            ADD_FAILURE() << "the alert did not become active";
-            QCoreApplication::exit(1); // ends the modal run
-            return;
-        }
-        QTest::mouseClick(test::widgetsOf<MLAlertButton>(*alert).at(second ? 1 : 0),
-                          Qt::LeftButton);
-    }
-    // Clicks the update button; the alerts it brings up get the answers.
-    void clickUpdate(std::deque<bool> answers = {}) {
-        window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        if (!answers.empty())
-            answerAlerts(std::move(answers));
-        QTest::mouseClick(&view().updateButton(), Qt::LeftButton);
-    }
+    void answerAlerts(std::deque<bool> clicks) { about.answerer.answer(std::move(clicks)); }
+    void clickUpdate(std::deque<bool> answers = {}) { about.clickUpdate(std::move(answers)); }
 
     FakeClock clock;
     ClockTimer timers{clock};
@@ -126,10 +79,9 @@ protected:
     MLVersionManager manager{{client, reachability, timers, localCenter, center, paths, "1.2.3"}};
     FakeWorkspace workspace;
     const MLInstallPaths installPaths{paths};
-    std::unique_ptr<MLAboutWindowController> window;
-    std::deque<bool> pending;
-    std::vector<std::string> alerts;
-    std::vector<bool> progressShownWithAlert;
+    test::AboutWindowDriver about;
+    std::vector<std::string>& alerts = about.answerer.alerts;
+    std::vector<bool>& progressShownWithAlert = about.answerer.progressShownWithAlert;
 };
 
 TEST_F(AboutWindow, TheUpdateLineAndButtonFollowTheSettingAndTheAnswer) {
@@ -190,27 +142,49 @@ TEST(AboutWindowAlert, LongRunsWithoutASpaceGetBreakOpportunities) {
 
 TEST_F(AboutWindow, TheButtonChecksByHandAndSaysWhatItFound) {
     open();
+    const std::string refused =
+        "Update | The dock model database was not installed: MoorlinePatchMAC.zip is not signed "
+        "by a trusted key.";
+    const DownloadResult notSigned{
+        "", DownloadResult::Error{-2, "MoorlinePatchMAC.zip is not signed by a trusted key."}};
     struct Case {
         const char* name;
         VersionCheck check;
-        std::string alert;
+        std::vector<std::string> alerts;
+        std::optional<DownloadResult> database = std::nullopt; // how its download ends
     } cases[] = {
         {"up to date",
          {VersionFile::parse("1.2.3;https://h.test/a.deb"), {}, {}},
-         "Update | Moorline is up to date."},
+         {"Update | Moorline is up to date."}},
         {"blob not found",
          {{}, "The specified blob does not exist.", {}},
-         "Update | The specified blob does not exist."},
-        {"server down", {{}, {}, "Connection refused"}, "Update | Connection refused"},
+         {"Update | The specified blob does not exist."}},
+        {"server down", {{}, {}, "Connection refused"}, {"Update | Connection refused"}},
+        // The check ends with the database it found: a refused one is not "up to date".
+        {"a newer database that is refused",
+         {VersionFile::parse("1.2.3\n2030.01.01"), {}, {}},
+         {refused},
+         notSigned},
+        {"a refused database and a newer suite",
+         {VersionFile::parse("2.0.0;https://h.test/a.deb\n2030.01.01"), {}, {}},
+         {refused,
+          "Update | A new version of Moorline is available. Do you want to install it now?"},
+         notSigned},
     };
     for (const auto& c : cases) {
         alerts.clear();
         clickUpdate();
         ASSERT_EQ(client.checks.size(), 1u) << c.name;
         EXPECT_FALSE(view().updateButton().userInteractiveEnabled()) << "waits for the answer";
-        answerAlerts({false});
+        answerAlerts(std::deque<bool>(c.alerts.size(), false));
         client.answerCheck(c.check);
-        EXPECT_EQ(alerts, std::vector<std::string>{c.alert}) << c.name;
+        if (c.database) {
+            ASSERT_EQ(client.downloads.size(), 1u) << c.name;
+            EXPECT_TRUE(alerts.empty()) << c.name << ": waits for the database";
+            EXPECT_FALSE(view().updateButton().userInteractiveEnabled()) << c.name;
+            client.finishDownload(*c.database);
+        }
+        EXPECT_EQ(alerts, c.alerts) << c.name;
         EXPECT_TRUE(view().updateButton().userInteractiveEnabled()) << c.name;
     }
     EXPECT_TRUE(client.downloads.empty());

@@ -4,7 +4,7 @@
 #include "menubar/app/MLTextField.h"
 #include "menubar/app/MLWindow.h"
 #include "menubar/app/ThemeColors.h"
-#include "tests/unit/menubar/WidgetLookup.h"
+#include "tests/support/WidgetLookup.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -13,8 +13,8 @@
 #include "platform/fake/FakeDistributedNotificationCenter.h"
 #include "platform/fake/FakeRunningApplications.h"
 #include "platform/fake/FakeServiceManager.h"
+#include "tests/support/WidgetLookup.h"
 #include "tests/unit/menubar/MenubarFixture.h"
-#include "tests/unit/menubar/WidgetLookup.h"
 
 #include <QAction>
 #include <QApplication>

@@ -236,6 +236,54 @@ TEST_F(VersionManager, TheCompletionHearsNoAtOnceAndYesAfterExtraction) {
     EXPECT_EQ(heard, (std::vector<bool>{false, false, true}));
 }
 
+TEST_F(VersionManager, TheEndOfADatabaseUpdateIsHeardOnceWithWhyItWasRefused) {
+    installDatabase("2024.06.01", {"HV2200"});
+    const std::string refused = MLVersionManager::kNotInstalled;
+    const auto plainFile = [&] {
+        const std::string directory = downloads / std::to_string(++downloadCount);
+        fs::create_directories(directory);
+        std::ofstream(directory + "/MoorlinePatchMAC.txt") << "not a database";
+        return directory + "/MoorlinePatchMAC.txt";
+    };
+    struct Case {
+        const char* name;
+        std::string versionFile;
+        std::optional<DownloadResult> download; // none: nothing is downloaded
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"no newer database", "1.2.3\n2024.06.01", std::nullopt, std::nullopt},
+        {"a failed download", "1.2.3\n2030.01.01",
+         DownloadResult{"", DownloadResult::Error{404, "The server answered 404."}},
+         refused + "The server answered 404."},
+        {"not a zip archive", "1.2.3\n2030.01.01", DownloadResult{plainFile(), {}},
+         refused + "MoorlinePatchMAC.txt is not a zip archive."},
+        {"an older archive", "1.2.3\n2030.01.01",
+         DownloadResult{download(test::modelDatabaseEntries("2020.01.01", {"HV2200"}, kModels)),
+                        {}},
+         refused + "the archive's database is older than the installed one (2020.01.01 before "
+                   "2024.06.01)"},
+        {"installed", "1.2.3\n2030.01.01",
+         DownloadResult{download(test::modelDatabaseEntries("2030.01.01", {"HV2200"}, kModels)),
+                        {}},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::optional<std::string>> heard;
+        manager.takeAnswer(
+            VersionFile::parse(c.versionFile),
+            [&](const std::optional<std::string>& problem) { heard.push_back(problem); });
+        ASSERT_EQ(client.downloads.size(), c.download ? 1u : 0u) << c.name;
+        if (c.download) {
+            EXPECT_TRUE(heard.empty()) << c.name << ": not before the download has ended";
+            client.finishDownload(*c.download);
+            EXPECT_FALSE(fs::exists(fs::path(c.download->filePath).parent_path()))
+                << c.name << ": the download goes";
+        }
+        EXPECT_EQ(heard, std::vector<std::optional<std::string>>{c.problem}) << c.name;
+    }
+    EXPECT_EQ(installedIndex().substr(0, 10), "2030.01.01");
+}
+
 TEST_F(VersionManager, RefusedArchivesLeaveTheInstalledDatabaseAsItWas) {
     installDatabase("2024.06.01", {"HV2200"});
     const std::string before = installedIndex();

@@ -131,6 +131,12 @@ TEST(VersionFile, WhatIsNotOneIsSaidWithoutItsRawBytes) {
          "The version file cannot be read: \"1.2.3;https://h.test/?[0m.deb\""},
         {"1.2.3\nnot-a-date;https://h.test/b.zip\n",
          "The version file cannot be read: \"not-a-date;https://h.test/b.zip\""},
+        // The line as it stands in the file: its spaces kept, a lone CR shown, the CRLF end not.
+        {"<h1>Welcome to nginx!</h1>\r\n",
+         "The version file cannot be read: \"<h1>Welcome to nginx!</h1>\""},
+        {"1.2.3\r\n  20.5.2019 ; https://h.test/b.zip\r\n",
+         "The version file cannot be read: \"  20.5.2019 ; https://h.test/b.zip\""},
+        {"Not\rFound here\n", "The version file cannot be read: \"Not?Found here\""},
         // At most 80 characters are shown, each control character as "?", broken UTF-8 as U+FFFD.
         {"\x01\x7f\xc2\x85\xff" + std::string(100, 'x'),
          "The version file cannot be read: \"???\xEF\xBF\xBD" + std::string(76, 'x') + "\""},
