@@ -40,7 +40,7 @@ void Configuration::setOriginMacForInterface(const Interface& interface) {
 
 bool Configuration::write(MLPaths& paths) const {
     const auto file = paths.configFile();
-    return file && ConfigWriter(*file).write(config_);
+    return file && ConfigWriter(*file).writeIfChanged(config_);
 }
 
 bool Configuration::write() const {
