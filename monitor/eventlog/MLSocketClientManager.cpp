@@ -23,8 +23,10 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -133,17 +135,17 @@ public:
             const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
             if (!text)
                 continue;
-            const Element element = &inProgress_.add(std::move(key));
+            const std::uint64_t flight = startFlight(&inProgress_.add(std::move(key)), recordID);
             auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
             if (!frame) {
                 RVLogTagWarn(kRVLogTagSocket,
                              "Event record %lld is %zu bytes long, more than a frame can carry; "
                              "it is removed from the event log",
                              static_cast<long long>(item.pk()), text->size());
-                confirmed_.push_back(element);
+                confirm(flight);
                 continue;
             }
-            enqueue(std::move(*frame), element);
+            enqueue(std::move(*frame), flight);
         }
         if (!confirmed_.empty() && queue_.empty() && awaitingAck_.empty())
             flushRemovals();
@@ -168,6 +170,8 @@ public:
         queuedBytes_ = 0;
         writing_ = false;
         awaitingAck_.clear();
+        flights_.clear();
+        flightsByRecordID_.clear();
         inProgress_.clear();
         state_ = SocketState::Disconnected;
     }
@@ -176,7 +180,16 @@ public:
     // the menu-bar application know from the main thread.
     void receive(std::string_view text) {
         RVLogDebug("Read socket data %.*s", static_cast<int>(text.size()), text.data());
-        const auto commands = socketCommandsFromText(text);
+        const SocketMessage message = reader_.read(text);
+        if (message.acknowledges && !hostAcknowledges_) {
+            hostAcknowledges_ = true;
+            acknowledgingHosts_.insert(peer_);
+        }
+        for (const auto& recordID : message.acknowledged)
+            acknowledge(recordID);
+        if (!message.changesSettings)
+            return;
+        const auto& commands = message.commands;
         env_.settings.performAndSynchronize([&commands](MLConfigurationManager& settings) {
             for (const auto& command : commands)
                 settings.setBool(command.value, command.settingsKey);
@@ -193,6 +206,7 @@ public:
         figures.queuedFrames = queue_.size();
         figures.queuedBytes = queuedBytes_;
         figures.recordsInProgress = inProgress_.size();
+        figures.hostAcknowledges = hostAcknowledges_;
         return figures;
     }
 
@@ -203,8 +217,70 @@ private:
 
     struct Frame {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-        Element record;
+        std::uint64_t flight; // kNoFlight for the computer-name frame
     };
+    static constexpr std::uint64_t kNoFlight = 0;
+
+    // A record from the moment its frame is made until it is confirmed or the connection
+    // ends. recordID is empty when an Ack line could not name the record.
+    struct Flight {
+        Element record;
+        std::string recordID;
+    };
+
+    std::uint64_t startFlight(Element record, const std::string& recordID) {
+        const std::uint64_t flight = ++lastFlight_;
+        const bool nameable = acknowledgeableRecordID(recordID);
+        flights_.emplace(flight, Flight{record, nameable ? recordID : std::string()});
+        if (nameable)
+            flightsByRecordID_.emplace(recordID, flight);
+        return flight;
+    }
+
+    // The record is the host's: it goes with the next removal batch. A flight confirmed
+    // already (by the host's Ack and then by its TCP, say) is not confirmed twice.
+    void confirm(std::uint64_t flight) {
+        const auto it = flights_.find(flight);
+        if (it == flights_.end())
+            return;
+        confirmed_.push_back(it->second.record);
+        if (!it->second.recordID.empty()) {
+            auto [first, last] = flightsByRecordID_.equal_range(it->second.recordID);
+            for (; first != last; ++first) {
+                if (first->second == flight) {
+                    flightsByRecordID_.erase(first);
+                    break;
+                }
+            }
+        }
+        flights_.erase(it);
+    }
+
+    // The host stored the records with this Record_ID (two elements may share one: to the host
+    // they are one record).
+    void acknowledge(const std::string& recordID) {
+        auto [first, last] = flightsByRecordID_.equal_range(recordID);
+        std::vector<std::uint64_t> flights;
+        for (; first != last; ++first)
+            flights.push_back(first->second);
+        for (const auto flight : flights)
+            confirm(flight);
+        if (flights.empty())
+            return;
+        if (confirmed_.size() >= kRemovalBatch || flights_.empty())
+            flushRemovals();
+        else
+            armAcknowledgementTimer();
+    }
+
+    // With a host that acknowledges, its Ack lines confirm records; its TCP's acknowledgement
+    // confirms only those no Ack line can name.
+    bool confirmedByTCP(std::uint64_t flight) const {
+        if (!hostAcknowledges_)
+            return true;
+        const auto it = flights_.find(flight);
+        return it != flights_.end() && it->second.recordID.empty();
+    }
 
     void failedToConnect(const std::string& host, std::uint16_t port,
                          const asio::error_code& error) {
@@ -223,11 +299,14 @@ private:
         status_.connected();
         ++statistics_.connections;
         bytesHanded_ = 0;
+        reader_ = SocketMessageReader();
+        peer_ = {host, port};
+        hostAcknowledges_ = acknowledgingHosts_.contains(peer_);
         if (env_.recorder.dockStation()) {
             auto frame =
                 dataWithHeader(MLLogItem::computerNameOfHost(), kSocketFrameTypeComputerName);
             if (frame)
-                enqueue(std::move(*frame), nullptr);
+                enqueue(std::move(*frame), kNoFlight);
             else
                 RVLogTagWarn(kRVLogTagSocket, "The computer name is too long for a frame");
         }
@@ -241,6 +320,12 @@ private:
             [this, generation](const asio::error_code& error, std::size_t count) {
                 if (generation != generation_)
                     return;
+                if (error == asio::error::eof && hostAcknowledges_) {
+                    // A host that can no longer acknowledge would leave what it has not
+                    // acknowledged yet waiting for ever: the next connection sends it again.
+                    close(&error);
+                    return;
+                }
                 if (error == asio::error::eof) {
                     // The host closed its sending side only; writing goes on.
                     RVLogTagDebug(kRVLogTagSocket,
@@ -257,10 +342,10 @@ private:
             });
     }
 
-    void enqueue(std::vector<std::uint8_t> bytes, Element record) {
+    void enqueue(std::vector<std::uint8_t> bytes, std::uint64_t flight) {
         queuedBytes_ += bytes.size();
         queue_.push_back(
-            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), record});
+            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), flight});
         writeNext();
     }
 
@@ -290,8 +375,8 @@ private:
         queuedBytes_ -= frame.bytes->size();
         bytesHanded_ += frame.bytes->size();
         ++statistics_.framesWritten;
-        if (frame.record)
-            awaitingAck_.emplace_back(bytesHanded_, frame.record);
+        if (frame.flight != kNoFlight)
+            awaitingAck_.emplace_back(bytesHanded_, frame.flight);
         confirmAcknowledged();
         if (confirmed_.size() >= kRemovalBatch ||
             (queue_.empty() && awaitingAck_.empty() && !confirmed_.empty()))
@@ -323,7 +408,9 @@ private:
         const auto queued = static_cast<std::uint64_t>(unacknowledged);
         const std::uint64_t acknowledged = queued > bytesHanded_ ? 0 : bytesHanded_ - queued;
         while (!awaitingAck_.empty() && awaitingAck_.front().first <= acknowledged) {
-            confirmed_.push_back(awaitingAck_.front().second);
+            const std::uint64_t flight = awaitingAck_.front().second;
+            if (confirmedByTCP(flight))
+                confirm(flight);
             awaitingAck_.pop_front();
         }
         if (!awaitingAck_.empty())
@@ -401,10 +488,19 @@ private:
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool timerArmed_ = false;
-    std::uint64_t bytesHanded_ = 0;                             // to the kernel, on this connection
-    std::deque<std::pair<std::uint64_t, Element>> awaitingAck_; // frame end, record
-    std::vector<Element> confirmed_;                            // to remove from the file
+    std::uint64_t bytesHanded_ = 0; // to the kernel, on this connection
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> awaitingAck_; // frame end, flight
+    std::vector<Element> confirmed_;                                  // to remove from the file
     EventLogRecordSet inProgress_; // queued, unacknowledged or awaiting removal
+    std::unordered_map<std::uint64_t, Flight> flights_;
+    std::unordered_multimap<std::string, std::uint64_t> flightsByRecordID_;
+    std::uint64_t lastFlight_ = kNoFlight;
+    SocketMessageReader reader_;
+    // Hosts that sent an Ack line, while the monitor runs: on a later connection their
+    // acknowledgements are waited for from the first record on.
+    std::set<std::pair<std::string, std::uint16_t>> acknowledgingHosts_;
+    std::pair<std::string, std::uint16_t> peer_;
+    bool hostAcknowledges_ = false;
     Statistics statistics_;
     std::thread thread_; // last: starts once everything above exists
 };

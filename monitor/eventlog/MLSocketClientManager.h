@@ -39,6 +39,10 @@ class MLLogRecorder;
 // - Records are told apart by their whole content, not by "PK" alone: elements that share a
 //   number, or have none, are each sent once per connection, and a confirmed frame removes
 //   exactly the element it carried.
+// - A host that acknowledges (it sends "Ack=" lines, see SocketData.h) is remembered by host
+//   and port while the monitor runs: from then on a record leaves the file only once the host
+//   named its Record_ID, and what it did not name is sent again on a later connection. Its
+//   half-close ends the connection, since it could acknowledge nothing more on it.
 // - Removals are gathered and done in one read-modify-write of the file per batch.
 // - A record whose text is too long for a frame is dropped from the file with a warning: it
 //   could never be sent, and a truncated length would corrupt the host's stream.
@@ -97,6 +101,7 @@ public:
         std::size_t framesWritten = 0;
         std::size_t connections = 0;           // connections established
         std::size_t acknowledgementChecks = 0; // looks at what the host has acknowledged
+        bool hostAcknowledges = false;         // the host of this connection sends Ack lines
     };
     Statistics statistics();
 
