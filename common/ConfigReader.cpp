@@ -2,6 +2,9 @@
 
 #include "common/RVLog.h"
 
+#include <ext/stdio_filebuf.h>
+#include <istream>
+
 namespace moorline {
 
 namespace {
@@ -55,6 +58,45 @@ std::optional<Json> ConfigReader::read() const {
         unreadable(e.what());
         return std::nullopt;
     }
+}
+
+bool ConfigReader::readArrayElements(const std::function<void(Json&& element)>& element) const {
+    FileDescriptor fd;
+    std::string error;
+    switch (DataFile::open(path_, fd, &error, DataFile::kMaxBytes, notice_)) {
+    case DataFile::Status::Done:
+        break;
+    case DataFile::Status::Failed:
+        unreadable(error);
+        return false;
+    case DataFile::Status::Missing:
+    case DataFile::Status::Link:
+        return false;
+    }
+    __gnu_cxx::stdio_filebuf<char> buffer(fd.get(), std::ios::in);
+    std::istream in(&buffer);
+    bool array = false;
+    const Json::parser_callback_t take = [&](int depth, Json::parse_event_t event, Json& parsed) {
+        if (depth == 0) {
+            array = array || event == Json::parse_event_t::array_start;
+            return true;
+        }
+        if (!array || depth != 1)
+            return true;
+        // The end of an element: an object, an array or a single value.
+        if (event != Json::parse_event_t::object_end && event != Json::parse_event_t::array_end &&
+            event != Json::parse_event_t::value)
+            return true;
+        element(std::move(parsed));
+        return false; // not kept in the result
+    };
+    try {
+        const Json rest = Json::parse(in, take); // an empty array once the elements left
+    } catch (const Json::exception& e) {
+        unreadable(e.what());
+        return false;
+    }
+    return array;
 }
 
 } // namespace moorline

@@ -6,6 +6,7 @@ const std::string& EventLogRecordSet::add(std::string key) {
     const auto it = counts_.try_emplace(std::move(key), 0).first;
     ++it->second;
     ++size_;
+    bytes_ += it->first.size();
     return it->first;
 }
 
@@ -14,6 +15,7 @@ bool EventLogRecordSet::removeOne(const std::string& key) {
     if (it == counts_.end())
         return false;
     --size_;
+    bytes_ -= it->first.size();
     // The key may be the stored one itself: nothing is read from it after the erase.
     if (--it->second == 0)
         counts_.erase(it);
@@ -23,6 +25,7 @@ bool EventLogRecordSet::removeOne(const std::string& key) {
 void EventLogRecordSet::clear() {
     counts_.clear();
     size_ = 0;
+    bytes_ = 0;
 }
 
 } // namespace moorline

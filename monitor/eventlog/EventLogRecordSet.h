@@ -26,12 +26,15 @@ public:
     // Takes out one element with this key; whether there was one.
     bool removeOne(const std::string& key);
     std::size_t size() const { return size_; }
+    // The bytes of the keys held, each counted as often as it is in the set.
+    std::size_t bytes() const { return bytes_; }
     bool empty() const { return size_ == 0; }
     void clear();
 
 private:
     std::unordered_map<std::string, std::size_t> counts_; // key -> how often it is in the set
     std::size_t size_ = 0;
+    std::size_t bytes_ = 0;
 };
 
 } // namespace moorline

@@ -34,8 +34,12 @@ namespace moorline {
 
 namespace {
 
-// How often unacknowledged frames are checked and confirmed removals written.
+// How often unacknowledged frames are checked.
 constexpr auto kAcknowledgementPeriod = std::chrono::milliseconds(50);
+// Confirmed removals wait at most this long for their batch to fill.
+constexpr auto kRemovalPeriod = std::chrono::seconds(1);
+// Frames handed to the socket in one write at most (a larger frame goes alone).
+constexpr std::size_t kWriteBatchBytes = 256 * 1024;
 
 enum class SocketState { Disconnected, Connecting, Connected };
 
@@ -47,7 +51,7 @@ class MLSocketClientManager::Connection {
 public:
     Connection(Environment& env, MLUploadStatus& status)
         : env_(env), status_(status), work_(asio::make_work_guard(io_)), resolver_(io_),
-          socket_(io_), ackTimer_(io_), thread_([this] { io_.run(); }) {}
+          socket_(io_), ackTimer_(io_), flushTimer_(io_), thread_([this] { io_.run(); }) {}
 
     ~Connection() {
         asio::post(io_, [this] {
@@ -118,37 +122,51 @@ public:
             });
     }
 
-    void queueRecords(const Json& records) {
+    // Asks for a look at the file unless one is asked for already; true when this call asked.
+    bool requestScan() { return !scanRequested_.exchange(true); }
+
+    // Queues the records of the file that are not on their way yet, in file order, until the
+    // queue or the records in progress reach their limit; the rest follows as frames leave.
+    void queueFromFile() {
+        scanRequested_ = false;
         if (state_ != SocketState::Connected)
             return;
+        moreWaiting_ = false;
         // Elements are told apart by content: two may share a number, or have none. Of
         // identical elements, one is on its way at a time; the next goes once it has left.
-        for (const auto& record : records) {
-            std::string key = EventLogRecordSet::keyOf(record);
+        env_.logFile.forEachRecord([this](const std::string& key) {
             if (inProgress_.contains(key))
-                continue;
-            if (queuedBytes_ >= kMaxQueuedBytes)
-                break;
-            MLLogItem item = MLLogItem::initWithDictionaty(record);
-            const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
-            item.setTimeStamp(currentTimeStamp());
-            const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
-            if (!text)
-                continue;
-            const std::uint64_t flight = startFlight(&inProgress_.add(std::move(key)), recordID);
-            auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
-            if (!frame) {
-                RVLogTagWarn(kRVLogTagSocket,
-                             "Event record %lld is %zu bytes long, more than a frame can carry; "
-                             "it is removed from the event log",
-                             static_cast<long long>(item.pk()), text->size());
-                confirm(flight);
-                continue;
+                return true;
+            if (queuedBytes_ >= kMaxQueuedBytes || inProgress_.bytes() >= kMaxBytesInProgress) {
+                moreWaiting_ = true;
+                return false;
             }
-            enqueue(std::move(*frame), flight);
-        }
-        if (!confirmed_.empty() && queue_.empty() && awaitingAck_.empty())
+            queueRecord(key);
+            return true;
+        });
+        if (!confirmed_.empty() && flights_.empty())
             flushRemovals();
+    }
+
+    void queueRecord(const std::string& key) {
+        const Json record = Json::parse(key, nullptr, false);
+        MLLogItem item = MLLogItem::initWithDictionaty(record);
+        const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
+        item.setTimeStamp(currentTimeStamp());
+        const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
+        if (!text)
+            return;
+        const std::uint64_t flight = startFlight(&inProgress_.add(key), recordID);
+        auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
+        if (!frame) {
+            RVLogTagWarn(kRVLogTagSocket,
+                         "Event record %lld is %zu bytes long, more than a frame can carry; "
+                         "it is removed from the event log",
+                         static_cast<long long>(item.pk()), text->size());
+            confirm(flight);
+            return;
+        }
+        enqueue(std::move(*frame), flight);
     }
 
     // Closes the connection. A close we chose (no error) first confirms what the host has
@@ -165,6 +183,10 @@ public:
         socket_.close(ignored);
         resolver_.cancel();
         ackTimer_.cancel();
+        flushTimer_.cancel();
+        timerArmed_ = false;
+        flushTimerArmed_ = false;
+        moreWaiting_ = false;
         ++generation_;
         queue_.clear();
         queuedBytes_ = 0;
@@ -265,12 +287,7 @@ private:
             flights.push_back(first->second);
         for (const auto flight : flights)
             confirm(flight);
-        if (flights.empty())
-            return;
-        if (confirmed_.size() >= kRemovalBatch || flights_.empty())
-            flushRemovals();
-        else
-            armAcknowledgementTimer();
+        removalsMayGo();
     }
 
     // With a host that acknowledges, its Ack lines confirm records; its TCP's acknowledgement
@@ -349,16 +366,26 @@ private:
         writeNext();
     }
 
-    // One write at a time, in queue order; the frame's bytes live in the handler until the
-    // write has ended, even when the connection is closed meanwhile.
+    // One write at a time, of the frames at the front of the queue up to kWriteBatchBytes; the
+    // frames' bytes live in the handler until the write has ended, even when the connection is
+    // closed meanwhile.
     void writeNext() {
         if (writing_ || queue_.empty() || state_ != SocketState::Connected)
             return;
         writing_ = true;
-        const Frame frame = queue_.front();
+        auto batch = std::make_shared<std::vector<Frame>>();
+        std::vector<asio::const_buffer> buffers;
+        std::size_t bytes = 0;
+        for (const Frame& frame : queue_) {
+            if (!batch->empty() && bytes + frame.bytes->size() > kWriteBatchBytes)
+                break;
+            batch->push_back(frame);
+            buffers.push_back(asio::buffer(*frame.bytes));
+            bytes += frame.bytes->size();
+        }
         const auto generation = generation_;
-        asio::async_write(socket_, asio::buffer(*frame.bytes),
-                          [this, generation, frame](const asio::error_code& error, std::size_t) {
+        asio::async_write(socket_, buffers,
+                          [this, generation, batch](const asio::error_code& error, std::size_t) {
                               if (generation != generation_)
                                   return;
                               writing_ = false;
@@ -366,22 +393,52 @@ private:
                                   close(&error);
                                   return;
                               }
-                              didWrite(frame);
+                              didWrite(*batch);
                           });
     }
 
-    void didWrite(const Frame& frame) {
-        queue_.pop_front();
-        queuedBytes_ -= frame.bytes->size();
-        bytesHanded_ += frame.bytes->size();
-        ++statistics_.framesWritten;
-        if (frame.flight != kNoFlight)
-            awaitingAck_.emplace_back(bytesHanded_, frame.flight);
+    void didWrite(const std::vector<Frame>& frames) {
+        for (const Frame& frame : frames) {
+            queue_.pop_front();
+            queuedBytes_ -= frame.bytes->size();
+            bytesHanded_ += frame.bytes->size();
+            ++statistics_.framesWritten;
+            if (frame.flight != kNoFlight)
+                awaitingAck_.emplace_back(bytesHanded_, frame.flight);
+        }
         confirmAcknowledged();
-        if (confirmed_.size() >= kRemovalBatch ||
-            (queue_.empty() && awaitingAck_.empty() && !confirmed_.empty()))
-            flushRemovals();
+        if (state_ != SocketState::Connected)
+            return;
+        if (moreWaiting_ && queuedBytes_ <= kMaxQueuedBytes / 2)
+            queueFromFile();
         writeNext();
+    }
+
+    // Removals are written in batches: at once when a batch is full, the records in progress
+    // are at their limit or nothing is on its way any more; otherwise after kRemovalPeriod.
+    void removalsMayGo() {
+        if (confirmed_.empty())
+            return;
+        if (confirmed_.size() >= kRemovalBatch || flights_.empty() ||
+            inProgress_.bytes() >= kMaxBytesInProgress) {
+            flushRemovals();
+            if (moreWaiting_)
+                queueFromFile();
+            return;
+        }
+        if (flushTimerArmed_)
+            return;
+        flushTimerArmed_ = true;
+        const auto generation = generation_;
+        flushTimer_.expires_after(kRemovalPeriod);
+        flushTimer_.async_wait([this, generation](const asio::error_code&) {
+            if (generation != generation_)
+                return;
+            flushTimerArmed_ = false;
+            flushRemovals();
+            if (moreWaiting_)
+                queueFromFile();
+        });
     }
 
     // Moves the records whose frames the host's TCP has acknowledged to the removal batch and
@@ -415,6 +472,7 @@ private:
         }
         if (!awaitingAck_.empty())
             armAcknowledgementTimer();
+        removalsMayGo();
     }
 
     std::optional<asio::error_code> connectionFailure() {
@@ -438,36 +496,23 @@ private:
         const auto generation = generation_;
         ackTimer_.expires_after(kAcknowledgementPeriod);
         ackTimer_.async_wait([this, generation](const asio::error_code&) {
-            timerArmed_ = false;
             if (generation != generation_)
                 return;
+            timerArmed_ = false;
             confirmAcknowledged();
-            flushRemovals();
         });
     }
 
-    // One read-modify-write of the event log file for every confirmed record, under the
-    // file's lock shared with the recorder. Each confirmed record takes exactly one element
-    // equal to it out of the file: another element with the same number stays.
+    // One rewrite of the event log file for every confirmed record, under the file's lock
+    // shared with the recorder. Each confirmed record takes exactly one element equal to it out
+    // of the file: another element with the same number stays.
     void flushRemovals() {
         if (confirmed_.empty())
             return;
         EventLogRecordSet removed;
         for (const Element record : confirmed_)
             removed.add(*record);
-        const bool written = env_.logFile.modifyRecords([&removed](Json& records) {
-            if (records.empty())
-                return false;
-            Json kept = Json::array();
-            for (auto& record : records) {
-                if (!removed.removeOne(EventLogRecordSet::keyOf(record)))
-                    kept.push_back(std::move(record));
-            }
-            const bool changed = kept.size() != records.size();
-            records = std::move(kept);
-            return changed;
-        });
-        if (written)
+        if (env_.logFile.removeRecords(removed))
             ++statistics_.fileRewrites;
         for (const Element record : confirmed_)
             inProgress_.removeOne(*record);
@@ -481,6 +526,7 @@ private:
     asio::ip::tcp::resolver resolver_;
     asio::ip::tcp::socket socket_;
     asio::steady_timer ackTimer_;
+    asio::steady_timer flushTimer_;
     std::atomic<SocketState> state_{SocketState::Disconnected};
     std::uint64_t generation_ = 0; // handlers of an earlier connection find it changed
     std::array<char, 4096> readBuffer_{};
@@ -488,6 +534,9 @@ private:
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool timerArmed_ = false;
+    bool flushTimerArmed_ = false;
+    bool moreWaiting_ = false; // the last look at the file stopped at a limit
+    std::atomic<bool> scanRequested_{false};
     std::uint64_t bytesHanded_ = 0; // to the kernel, on this connection
     std::deque<std::pair<std::uint64_t, std::uint64_t>> awaitingAck_; // frame end, flight
     std::vector<Element> confirmed_;                                  // to remove from the file
@@ -555,11 +604,8 @@ void MLSocketClientManager::connect() {
 // snapshot taken on the main thread could predate a removal that ran meanwhile and bring
 // records that have just been sent back into the queue.
 void MLSocketClientManager::sendData() {
-    connection_->post([connection = connection_.get(), &file = env_.logFile] {
-        const auto records = file.readRecords();
-        if (records && !records->empty())
-            connection->queueRecords(*records);
-    });
+    if (connection_->requestScan())
+        connection_->post([connection = connection_.get()] { connection->queueFromFile(); });
 }
 
 void MLSocketClientManager::disconnect() {

@@ -123,7 +123,8 @@ TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOf
     rig.pass();                               // every record on its way; the host stalls
 
     // Stalled with more than the small frame: the buffer stays as full across two looks of
-    // the client at what the host has acknowledged (each look is followed by its removals).
+    // the client at what the host has acknowledged; the removals of what it confirmed go out
+    // with their batch, within a second.
     std::size_t waiting = 0;
     ASSERT_TRUE(waitUntil([&] {
         const std::size_t before = host.bytesWaiting();
@@ -134,6 +135,7 @@ TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOf
         waiting = host.bytesWaiting();
         return waiting > 1000 && waiting == before;
     }));
+    EXPECT_TRUE(waitUntil([&] { return rig.manager->statistics().fileRewrites >= 1; }));
     std::set<std::string> removed;
     for (const char* id : {"record-1", "record-2", "record-3", "record-4"})
         removed.insert(id);
