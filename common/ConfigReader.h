@@ -4,6 +4,7 @@
 #include "common/Json.h"
 #include "common/PropertyListDocument.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +27,11 @@ public:
     // False (after read's diagnostics) when the file is missing, a link, unparsable or not an
     // array; elements before a parse error have been handed over by then.
     bool readArrayElements(const std::function<void(Json&& element)>& element) const;
+    // The number of elements of a top-level array, found without parsing them: a scan of the
+    // structure (brackets, braces, commas, strings) that skips over the values. It agrees with
+    // readArrayElements on every file that parses; a file that is missing, a link or not
+    // structured as an array gives none (without diagnostics).
+    std::optional<std::size_t> countArrayElements() const;
 
 private:
     std::optional<std::string> bytes() const;

@@ -52,6 +52,16 @@ bool ConfigWriter::writeText(const std::string& text) const {
     }
 }
 
+void ConfigWriter::appendArrayElement(std::string& out, const Json& element) {
+    const std::string text = element.dump(2, ' ', false, Json::error_handler_t::strict);
+    out += "  ";
+    for (const char c : text) {
+        out.push_back(c);
+        if (c == '\n') // JSON text holds line breaks only between its tokens
+            out += "  ";
+    }
+}
+
 bool ConfigWriter::write(const Json& object) const {
     const auto text = jsonText(object);
     return text && writeText(*text);

@@ -30,6 +30,11 @@ public:
     // removed or changed by someone else is written again.
     bool writeIfChanged(const Json& object) const;
 
+    // Appends element as write() puts it into a top-level array: pretty-printed, indented one
+    // level, without the separator. For writers that produce a large array piece by piece.
+    // Throws Json::exception for text that is not UTF-8, as dump does.
+    static void appendArrayElement(std::string& out, const Json& element);
+
 private:
     // The pretty-printed text of object; none (and a Warn line) when it cannot be written.
     std::optional<std::string> jsonText(const Json& object) const;

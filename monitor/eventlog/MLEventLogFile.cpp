@@ -1,6 +1,7 @@
 #include "monitor/eventlog/MLEventLogFile.h"
 
 #include "common/ConfigReader.h"
+#include "common/ConfigWriter.h"
 #include "common/MLPaths.h"
 #include "common/RVLog.h"
 #include "monitor/eventlog/EventLogRecordSet.h"
@@ -12,17 +13,6 @@ namespace {
 
 // Pieces of this size go to the file while it is written.
 constexpr std::size_t kWriteChunk = 256 * 1024;
-
-// The element as the pretty-printed array holds it: indented one level more than on its own.
-void appendIndented(std::string& out, const Json& element) {
-    const std::string text = element.dump(2, ' ', false, Json::error_handler_t::strict);
-    out += "  ";
-    for (const char c : text) {
-        out.push_back(c);
-        if (c == '\n') // JSON text holds line breaks only between its tokens
-            out += "  ";
-    }
-}
 
 } // namespace
 
@@ -91,7 +81,7 @@ bool MLEventLogFile::writeUnlocked(const std::string& path) {
             return write("[]\n");
         chunk = "[\n";
         for (std::size_t i = 0; i < records_.size(); ++i) {
-            appendIndented(chunk, Json::parse(records_[i].text));
+            ConfigWriter::appendArrayElement(chunk, Json::parse(records_[i].text));
             chunk += i + 1 < records_.size() ? ",\n" : "\n";
             if (chunk.size() >= kWriteChunk) {
                 if (!write(chunk))
@@ -124,9 +114,17 @@ std::optional<Json> MLEventLogFile::readRecords() const {
 
 std::optional<std::size_t> MLEventLogFile::recordCount() const {
     std::lock_guard lock(mutex_);
-    if (!refreshUnlocked())
+    const auto path = path_ ? path_() : std::nullopt;
+    if (!path)
         return std::nullopt;
-    return records_.size();
+    const auto stamp = FileStamp::of(*path);
+    if (loaded_ && *path == loadedPath_ && stamp == stamp_)
+        return records_.size();
+    if (!counted_ || counted_->path != *path || counted_->stamp != stamp) {
+        const auto records = ConfigReader(*path, &link_).countArrayElements();
+        counted_ = Count{*path, stamp, records.value_or(0)};
+    }
+    return counted_->records;
 }
 
 bool MLEventLogFile::modifyRecords(const std::function<bool(Json& records)>& change) {

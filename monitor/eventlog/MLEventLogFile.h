@@ -42,8 +42,10 @@ public:
     // The records in the file; none when the file is missing, unreadable or not an array.
     std::optional<Json> readRecords() const;
 
-    // The number of records in the file (read only when another program changed it); none
-    // without a path.
+    // The number of records in the file; none without a path. Taken from the records kept in
+    // memory; before they are read, or after another program changed the file, counted by a
+    // scan of the file's structure that keeps nothing (the start of a monitor with a large
+    // backlog does not parse it to show its size).
     std::optional<std::size_t> recordCount() const;
 
     // Read-modify-write under the lock. change receives the records (an empty array when the
@@ -96,6 +98,13 @@ private:
     mutable bool isArray_ = false; // the file held an array when last read or written
     mutable std::string loadedPath_;
     mutable std::optional<FileStamp> stamp_;
+    // The last count taken by a scan, and the file it was taken of.
+    struct Count {
+        std::string path;
+        std::optional<FileStamp> stamp;
+        std::size_t records = 0;
+    };
+    mutable std::optional<Count> counted_;
     std::size_t rewrites_ = 0;
 };
 
