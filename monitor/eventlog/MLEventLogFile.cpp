@@ -7,6 +7,8 @@
 #include "monitor/eventlog/EventLogRecordSet.h"
 #include "monitor/eventlog/MLLogItem.h"
 
+#include <algorithm>
+
 namespace moorline {
 
 namespace {
@@ -21,16 +23,14 @@ MLEventLogFile& MLEventLogFile::sharedInstance() {
     return file;
 }
 
-void MLEventLogFile::keepUnlocked(const Json& element, std::string text) const {
+void MLEventLogFile::keepUnlocked(const Json& element, std::string_view text) const {
     const std::int64_t pk = MLLogItem::pkOfDictionary(element);
-    ++numbers_[pk];
-    records_.push_back({std::move(text), pk});
+    records_.push_back({SharedText(text), pk});
 }
 
 void MLEventLogFile::forgetUnlocked() const {
     records_.clear();
     records_.shrink_to_fit();
-    numbers_.clear();
     loaded_ = false;
     isArray_ = false;
     stamp_.reset();
@@ -51,7 +51,6 @@ std::optional<std::string> MLEventLogFile::refreshUnlocked() const {
     });
     if (!isArray_) {
         records_.clear();
-        numbers_.clear();
     }
     loaded_ = true;
     loadedPath_ = *path;
@@ -62,13 +61,12 @@ std::optional<std::string> MLEventLogFile::refreshUnlocked() const {
 Json MLEventLogFile::recordsAsJsonUnlocked() const {
     Json records = Json::array();
     for (const auto& record : records_)
-        records.push_back(Json::parse(record.text));
+        records.push_back(Json::parse(*record.text));
     return records;
 }
 
 void MLEventLogFile::replaceUnlocked(const Json& records) const {
     records_.clear();
-    numbers_.clear();
     for (const auto& element : records)
         keepUnlocked(element, element.dump());
 }
@@ -81,7 +79,7 @@ bool MLEventLogFile::writeUnlocked(const std::string& path) {
             return write("[]\n");
         chunk = "[\n";
         for (std::size_t i = 0; i < records_.size(); ++i) {
-            ConfigWriter::appendArrayElement(chunk, Json::parse(records_[i].text));
+            ConfigWriter::appendArrayElement(chunk, Json::parse(*records_[i].text));
             chunk += i + 1 < records_.size() ? ",\n" : "\n";
             if (chunk.size() >= kWriteChunk) {
                 if (!write(chunk))
@@ -162,7 +160,12 @@ bool MLEventLogFile::appendRecords(
     }
     const auto last =
         records_.empty() ? std::nullopt : std::optional<std::int64_t>(records_.back().pk);
-    const Json added = make(numbers_, last);
+    NumbersInUse numbers;
+    numbers.reserve(records_.size());
+    for (const auto& record : records_)
+        numbers.push_back(record.pk);
+    std::sort(numbers.begin(), numbers.end());
+    const Json added = make(numbers, last);
     // All of the batch or none of it: text that cannot be written fails it, as it failed the
     // whole file's write.
     std::vector<std::string> texts;
@@ -174,12 +177,11 @@ bool MLEventLogFile::appendRecords(
         return false;
     }
     for (std::size_t i = 0; i < texts.size(); ++i)
-        keepUnlocked(added[i], std::move(texts[i]));
+        keepUnlocked(added[i], texts[i]);
     return writeUnlocked(*path);
 }
 
-void MLEventLogFile::forEachRecord(
-    const std::function<bool(const std::string& text)>& visit) const {
+void MLEventLogFile::forEachRecord(const std::function<bool(const Text& text)>& visit) const {
     std::lock_guard lock(mutex_);
     if (!refreshUnlocked())
         return;
@@ -197,12 +199,8 @@ bool MLEventLogFile::removeRecords(EventLogRecordSet& removed) {
     std::vector<Record> kept;
     kept.reserve(records_.size());
     for (auto& record : records_) {
-        if (removed.removeOne(record.text)) {
-            if (--numbers_[record.pk] == 0)
-                numbers_.erase(record.pk);
-        } else {
+        if (!removed.removeOne(*record.text))
             kept.push_back(std::move(record));
-        }
     }
     const bool changed = kept.size() != records_.size();
     records_ = std::move(kept);
@@ -215,7 +213,6 @@ bool MLEventLogFile::removeRecordsWithPK(std::int64_t pk) {
     if (!path || records_.empty())
         return false;
     std::erase_if(records_, [pk](const Record& record) { return record.pk == pk; });
-    numbers_.erase(pk);
     return writeUnlocked(*path);
 }
 

@@ -3,11 +3,11 @@
 #include "common/DataFile.h"
 #include "common/FileStamp.h"
 #include "common/Json.h"
+#include "monitor/eventlog/SharedText.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,8 +31,8 @@ class EventLogRecordSet;
 class MLEventLogFile {
 public:
     using PathSource = std::function<std::optional<std::string>()>;
-    // Record numbers ("PK") held by the file's elements, with how many hold each.
-    using NumbersInUse = std::map<std::int64_t, std::size_t>;
+    // Record numbers ("PK") held by the file's elements, ascending, as often as they are held.
+    using NumbersInUse = std::vector<std::int64_t>;
 
     explicit MLEventLogFile(PathSource path) : path_(std::move(path)) {}
 
@@ -58,9 +58,12 @@ public:
     bool appendRecords(const std::function<Json(const NumbersInUse& numbers,
                                                 std::optional<std::int64_t> last)>& make);
 
+    // A record's compact text, shared with whoever keeps it beyond the visit.
+    using Text = SharedText;
+
     // Calls visit with each record's compact text, oldest first, until it returns false. The
     // lock is held meanwhile: visit must not come back to this object.
-    void forEachRecord(const std::function<bool(const std::string& text)>& visit) const;
+    void forEachRecord(const std::function<bool(const Text& text)>& visit) const;
 
     // Takes one element out of the file for each key that removed holds (see
     // EventLogRecordSet), in one rewrite; the keys found leave removed. Returns whether the
@@ -76,13 +79,13 @@ public:
 
 private:
     struct Record {
-        std::string text; // compact JSON
+        Text text; // compact JSON
         std::int64_t pk = 0;
     };
 
     // The path, with the kept records brought up to date with the file; none without a path.
     std::optional<std::string> refreshUnlocked() const;
-    void keepUnlocked(const Json& element, std::string text) const;
+    void keepUnlocked(const Json& element, std::string_view text) const;
     void forgetUnlocked() const;
     Json recordsAsJsonUnlocked() const;
     void replaceUnlocked(const Json& records) const;
@@ -93,7 +96,6 @@ private:
     // A link in the file's place is reported once, not on every tick that meets it.
     mutable DataFile::LinkNotice link_;
     mutable std::vector<Record> records_;
-    mutable NumbersInUse numbers_;
     mutable bool loaded_ = false;
     mutable bool isArray_ = false; // the file held an array when last read or written
     mutable std::string loadedPath_;

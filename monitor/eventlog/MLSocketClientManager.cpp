@@ -134,8 +134,8 @@ public:
         moreWaiting_ = false;
         // Elements are told apart by content: two may share a number, or have none. Of
         // identical elements, one is on its way at a time; the next goes once it has left.
-        env_.logFile.forEachRecord([this](const std::string& key) {
-            if (inProgress_.contains(key))
+        env_.logFile.forEachRecord([this](const MLEventLogFile::Text& key) {
+            if (inProgress_.contains(*key))
                 return true;
             if (queuedBytes_ >= kMaxQueuedBytes || inProgress_.bytes() >= kMaxBytesInProgress) {
                 moreWaiting_ = true;
@@ -148,15 +148,16 @@ public:
             flushRemovals();
     }
 
-    void queueRecord(const std::string& key) {
-        const Json record = Json::parse(key, nullptr, false);
+    void queueRecord(const MLEventLogFile::Text& key) {
+        const Json record = Json::parse(*key, nullptr, false);
         MLLogItem item = MLLogItem::initWithDictionaty(record);
         const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
         item.setTimeStamp(currentTimeStamp());
         const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
         if (!text)
             return;
-        const std::uint64_t flight = startFlight(&inProgress_.add(key), recordID);
+        inProgress_.add(key);
+        const std::uint64_t flight = startFlight(key, recordID);
         auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
         if (!frame) {
             RVLogTagWarn(kRVLogTagSocket,
@@ -233,9 +234,8 @@ public:
     }
 
 private:
-    // A record on its way: its key as inProgress_ holds it (valid until it is removed from
-    // there); null for the computer-name frame.
-    using Element = const std::string*;
+    // A record on its way: its compact text, as the event log and inProgress_ share it.
+    using Element = MLEventLogFile::Text;
 
     struct Frame {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
@@ -250,7 +250,7 @@ private:
         std::string recordID;
     };
 
-    std::uint64_t startFlight(Element record, const std::string& recordID) {
+    std::uint64_t startFlight(const Element& record, const std::string& recordID) {
         const std::uint64_t flight = ++lastFlight_;
         const bool nameable = acknowledgeableRecordID(recordID);
         flights_.emplace(flight, Flight{record, nameable ? recordID : std::string()});
@@ -510,11 +510,11 @@ private:
         if (confirmed_.empty())
             return;
         EventLogRecordSet removed;
-        for (const Element record : confirmed_)
-            removed.add(*record);
+        for (const Element& record : confirmed_)
+            removed.add(record);
         if (env_.logFile.removeRecords(removed))
             ++statistics_.fileRewrites;
-        for (const Element record : confirmed_)
+        for (const Element& record : confirmed_)
             inProgress_.removeOne(*record);
         confirmed_.clear();
     }

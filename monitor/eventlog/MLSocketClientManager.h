@@ -67,12 +67,12 @@ public:
 
     // Frames queued and not yet handed to the kernel never exceed this many bytes (a single
     // larger frame may still be queued alone).
-    static constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
+    static constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
     // Confirmed records removed in one rewrite of the file at most (fewer after a second).
     static constexpr std::size_t kRemovalBatch = 16384;
     // The records queued, in flight or awaiting removal are held as their texts: not more
     // than this many bytes of them (a single larger record may still go alone).
-    static constexpr std::size_t kMaxBytesInProgress = 16 * 1024 * 1024;
+    static constexpr std::size_t kMaxBytesInProgress = 8 * 1024 * 1024;
 
     explicit MLSocketClientManager(Environment environment);
     ~MLSocketClientManager() override;
