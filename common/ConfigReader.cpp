@@ -1,5 +1,6 @@
 #include "common/ConfigReader.h"
 
+#include "common/JsonArrayCounter.h"
 #include "common/RVLog.h"
 
 #include <cerrno>
@@ -101,89 +102,11 @@ bool ConfigReader::readArrayElements(const std::function<void(Json&& element)>& 
     return array;
 }
 
-namespace {
-
-// Counts the values at depth 1 of a JSON array, fed piece by piece.
-class ArrayElementCounter {
-public:
-    void feed(std::string_view bytes) {
-        for (const char c : bytes) {
-            if (broken_)
-                return;
-            step(c);
-        }
-    }
-    std::optional<std::size_t> count() const {
-        if (broken_ || !ended_)
-            return std::nullopt;
-        return count_;
-    }
-
-private:
-    static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-    void step(char c) {
-        if (inString_) {
-            if (escaped_)
-                escaped_ = false;
-            else if (c == '\\')
-                escaped_ = true;
-            else if (c == '"')
-                inString_ = false;
-            return;
-        }
-        if (blank(c))
-            return;
-        if (ended_ || (depth_ == 0 && c != '[')) {
-            broken_ = true; // text after the array, or not an array at all
-            return;
-        }
-        if (depth_ == 1 && c != ',' && c != ']' && valueStart_) {
-            ++count_;
-            valueStart_ = false;
-        }
-        switch (c) {
-        case '"':
-            inString_ = true;
-            break;
-        case '[':
-        case '{':
-            if (++depth_ == 1)
-                valueStart_ = true;
-            break;
-        case ']':
-        case '}':
-            if (depth_ == 0) {
-                broken_ = true;
-                return;
-            }
-            ended_ = --depth_ == 0;
-            break;
-        case ',':
-            if (depth_ == 1)
-                valueStart_ = true;
-            break;
-        default:
-            break;
-        }
-    }
-
-    std::size_t count_ = 0;
-    std::size_t depth_ = 0;
-    bool inString_ = false;
-    bool escaped_ = false;
-    bool valueStart_ = false;
-    bool ended_ = false;
-    bool broken_ = false;
-};
-
-} // namespace
-
 std::optional<std::size_t> ConfigReader::countArrayElements() const {
     FileDescriptor fd;
     if (DataFile::open(path_, fd, nullptr, DataFile::kMaxBytes, notice_) != DataFile::Status::Done)
         return std::nullopt;
-    ArrayElementCounter counter;
+    JsonArrayCounter counter;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
