@@ -76,7 +76,8 @@ bool ConfigReader::readArrayElements(const std::function<void(Json&& element)>& 
     case DataFile::Status::Link:
         return false;
     }
-    __gnu_cxx::stdio_filebuf<char> buffer(fd.get(), std::ios::in);
+    // The buffer owns the descriptor from here on and closes it.
+    __gnu_cxx::stdio_filebuf<char> buffer(fd.release(), std::ios::in);
     std::istream in(&buffer);
     bool array = false;
     const Json::parser_callback_t take = [&](int depth, Json::parse_event_t event, Json& parsed) {
