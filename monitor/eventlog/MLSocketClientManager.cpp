@@ -173,6 +173,7 @@ public:
     // Closes the connection. A close we chose (no error) first confirms what the host has
     // acknowledged; after an error the unconfirmed records simply stay in the file.
     void close(const asio::error_code* error) {
+        moreWaiting_ = false; // the confirmations below must not queue more on this connection
         const std::string reason = error ? error->message() : std::string();
         status_.closed(error ? &reason : nullptr);
         if (error)
