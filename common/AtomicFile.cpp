@@ -55,6 +55,13 @@ std::string directoryOf(const std::string& path) {
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode,
                          std::string* error) {
+    return writeFileAtomically(
+        path, [bytes](const FileChunkWriter& write) { return write(bytes); }, mode, error);
+}
+
+bool writeFileAtomically(const std::string& path,
+                         const std::function<bool(const FileChunkWriter& write)>& produce,
+                         mode_t mode, std::string* error) {
     // mkstemp creates the file exclusively (O_EXCL), so nobody can slip a link in its place.
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
@@ -64,15 +71,24 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, mode_t
         return fail(error, "create " + pattern);
     TemporaryFile temporary(fd, name.data());
 
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
+    bool failed = false;
+    const FileChunkWriter write = [&](std::string_view chunk) {
+        size_t done = 0;
+        while (!failed && done < chunk.size()) {
+            const ssize_t n = ::write(fd, chunk.data() + done, chunk.size() - done);
+            if (n < 0 && errno == EINTR)
                 continue;
-            return fail(error, "write " + temporary.path());
+            if (n < 0)
+                failed = !fail(error, "write " + temporary.path());
+            else
+                done += static_cast<size_t>(n);
         }
-        done += static_cast<size_t>(n);
+        return !failed;
+    };
+    if (!produce(write) || failed) {
+        if (error && !failed)
+            *error = "no content for " + path;
+        return false;
     }
     if (::fchmod(fd, mode) != 0)
         return fail(error, "chmod " + temporary.path());

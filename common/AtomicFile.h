@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -11,6 +12,14 @@ namespace moorline {
 // aside). On failure the old file is untouched and error (when given) says why.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, mode_t mode = 0664,
                          std::string* error = nullptr);
+
+// The same for content made piece by piece, so that a large file need not be held in memory
+// whole: produce hands each piece to its argument, which returns false when writing failed,
+// and returns false itself to give up (the old file then stays).
+using FileChunkWriter = std::function<bool(std::string_view chunk)>;
+bool writeFileAtomically(const std::string& path,
+                         const std::function<bool(const FileChunkWriter& write)>& produce,
+                         mode_t mode = 0664, std::string* error = nullptr);
 
 // The whole file, or false when it cannot be read. Reads at most maxBytes (untrusted input).
 bool readWholeFile(const std::string& path, std::string& bytes, std::string* error = nullptr,

@@ -3,6 +3,7 @@
 #include "common/DataFile.h"
 #include "common/Json.h"
 
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -24,8 +25,21 @@ public:
     // values JSON cannot hold keep their property-list type.
     bool writeAsPlist(const Json& object, const PropertyListDocument& original) const;
     bool write(const Json& object) const;
+    // The same, leaving the file alone when it already holds exactly these bytes: a file
+    // rewritten every second with unchanged content costs a durable write each time. A file
+    // removed or changed by someone else is written again.
+    bool writeIfChanged(const Json& object) const;
+
+    // Appends element as write() puts it into a top-level array: pretty-printed, indented one
+    // level, without the separator. For writers that produce a large array piece by piece.
+    // Throws Json::exception for text that is not UTF-8, as dump does.
+    static void appendArrayElement(std::string& out, const Json& element);
 
 private:
+    // The pretty-printed text of object; none (and a Warn line) when it cannot be written.
+    std::optional<std::string> jsonText(const Json& object) const;
+    bool writeText(const std::string& text) const;
+
     std::string path_;
     mode_t mode_;
     DataFile::LinkNotice* notice_;

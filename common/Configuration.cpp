@@ -41,7 +41,7 @@ void Configuration::setOriginMacForInterface(const Interface& interface) {
 
 bool Configuration::write(MLPaths& paths) const {
     const auto file = paths.configFile();
-    return file && ConfigWriter(*file, DataDirectoryRights::kFileMode).write(config_);
+    return file && ConfigWriter(*file, DataDirectoryRights::kFileMode).writeIfChanged(config_);
 }
 
 bool Configuration::write() const {

@@ -22,7 +22,8 @@ public:
     const Json& configDictionary() const { return config_; }
     bool operator==(const Configuration& other) const { return config_ == other.config_; }
 
-    // Writes the entries to the interface configuration file (every call).
+    // Writes the entries to the interface configuration file, unless it already holds them
+    // byte for byte (the monitor asks for this on every docked tick).
     bool write(MLPaths& paths) const;
     bool write() const;
 

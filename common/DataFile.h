@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/AtomicFile.h"
+#include "common/FileDescriptor.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -31,6 +34,15 @@ public:
     // Atomic replacement (see writeFileAtomically) with the given mode.
     static Status write(const std::string& path, std::string_view bytes, mode_t mode = 0664,
                         std::string* error = nullptr, LinkNotice* notice = nullptr);
+    // The same for content made piece by piece (see writeFileAtomically).
+    static Status write(const std::string& path,
+                        const std::function<bool(const FileChunkWriter& write)>& produce,
+                        mode_t mode = 0664, std::string* error = nullptr,
+                        LinkNotice* notice = nullptr);
+    // The regular file opened for reading (at most maxBytes long); what read does with a link,
+    // a missing file or a failure. fd receives the open descriptor on Done.
+    static Status open(const std::string& path, FileDescriptor& fd, std::string* error = nullptr,
+                       std::size_t maxBytes = kMaxBytes, LinkNotice* notice = nullptr);
 
 private:
     static Status refuseLink(const std::string& path, std::string* error, LinkNotice* notice);

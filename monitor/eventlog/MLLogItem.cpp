@@ -2,10 +2,10 @@
 
 #include "common/Interface.h"
 #include "common/RVLog.h"
+#include "common/TextNumbers.h"
 #include "common/Utf8Text.h"
 #include "monitor/dock/MLBusDevice.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
-#include "common/TextNumbers.h"
 #include "monitor/eventlog/MLLogContext.h"
 #include "monitor/eventlog/MLLogRecorder.h"
 

@@ -16,19 +16,30 @@ namespace {
 
 constexpr std::int64_t kLargestPK = std::numeric_limits<std::int64_t>::max();
 
+// Whether an element of the file (numbers ascending) or a record of this batch holds a number.
+class UsedNumbers {
+public:
+    explicit UsedNumbers(const MLEventLogFile::NumbersInUse& file) : file_(file) {}
+    bool contains(std::int64_t pk) const {
+        return batch_.contains(pk) || std::binary_search(file_.begin(), file_.end(), pk);
+    }
+    void add(std::int64_t pk) { batch_.insert(pk); }
+
+private:
+    const MLEventLogFile::NumbersInUse& file_;
+    std::set<std::int64_t> batch_;
+};
+
 // The number for the next record: the lowest one after `after` (0 without one) that no element
 // of the file holds. Numbers come from an untrusted file: past the largest one, numbering goes
 // on from the lowest free number from 0 up, so a file with absurd numbers cannot make new
 // records share one.
-std::int64_t nextFreePK(const std::set<std::int64_t>& used, std::optional<std::int64_t> after) {
+std::int64_t nextFreePK(const UsedNumbers& used, std::optional<std::int64_t> after) {
     std::int64_t candidate = after && *after < kLargestPK ? *after + 1 : 0;
     for (bool wrapped = false;; wrapped = true) {
-        auto it = used.lower_bound(candidate);
-        while (it != used.end() && *it == candidate && candidate < kLargestPK) {
+        while (used.contains(candidate) && candidate < kLargestPK)
             ++candidate;
-            ++it;
-        }
-        if (it == used.end() || *it != candidate || wrapped)
+        if (!used.contains(candidate) || wrapped)
             return candidate;
         candidate = 0; // the largest number is taken
     }
@@ -117,28 +128,23 @@ void MLLogRecorder::write() {
         return;
     RVLogTagDebug(kRVLogTagMacClone, "Writing...");
     Json written = Json::array();
-    const bool saved = file_.modifyRecords([&](Json& records) {
-        // Numbers continue after the last element of the file and after the last number this
-        // process gave; none repeats a number that an element of the file holds.
-        std::set<std::int64_t> used;
-        for (const auto& record : records)
-            used.insert(MLLogItem::pkOfDictionary(record));
-        std::optional<std::int64_t> after = lastIssuedPK_;
-        if (!records.empty()) {
-            const std::int64_t last = MLLogItem::pkOfDictionary(records.back());
-            after = std::max(after.value_or(last), last);
-        }
-        for (auto& item : snapshot) {
-            item.setPk(nextFreePK(used, after));
-            used.insert(item.pk());
-            after = item.pk();
-            records.push_back(item.exportToDictionary());
-            if (writeObserver_)
-                written.push_back(records.back());
-            lastIssuedPK_ = item.pk();
-        }
-        return true;
-    });
+    const bool saved = file_.appendRecords(
+        [&](const MLEventLogFile::NumbersInUse& numbers, std::optional<std::int64_t> last) {
+            // Numbers continue after the last element of the file and after the last number this
+            // process gave; none repeats a number that an element of the file holds.
+            UsedNumbers used(numbers);
+            std::optional<std::int64_t> after = lastIssuedPK_;
+            if (last)
+                after = std::max(after.value_or(*last), *last);
+            for (auto& item : snapshot) {
+                item.setPk(nextFreePK(used, after));
+                used.add(item.pk());
+                after = item.pk();
+                written.push_back(item.exportToDictionary());
+                lastIssuedPK_ = item.pk();
+            }
+            return written;
+        });
     if (saved && writeObserver_)
         writeObserver_(written);
     // Producers only ever append, so the snapshot is still the front of the queue.

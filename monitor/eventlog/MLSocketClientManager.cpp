@@ -23,8 +23,10 @@
 #include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <set>
 #include <sys/ioctl.h>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,8 +34,12 @@ namespace moorline {
 
 namespace {
 
-// How often unacknowledged frames are checked and confirmed removals written.
+// How often unacknowledged frames are checked.
 constexpr auto kAcknowledgementPeriod = std::chrono::milliseconds(50);
+// Confirmed removals wait at most this long for their batch to fill.
+constexpr auto kRemovalPeriod = std::chrono::seconds(1);
+// Frames handed to the socket in one write at most (a larger frame goes alone).
+constexpr std::size_t kWriteBatchBytes = 256 * 1024;
 
 enum class SocketState { Disconnected, Connecting, Connected };
 
@@ -45,7 +51,7 @@ class MLSocketClientManager::Connection {
 public:
     Connection(Environment& env, MLUploadStatus& status)
         : env_(env), status_(status), work_(asio::make_work_guard(io_)), resolver_(io_),
-          socket_(io_), ackTimer_(io_), thread_([this] { io_.run(); }) {}
+          socket_(io_), ackTimer_(io_), flushTimer_(io_), thread_([this] { io_.run(); }) {}
 
     ~Connection() {
         asio::post(io_, [this] {
@@ -118,42 +124,58 @@ public:
             });
     }
 
-    void queueRecords(const Json& records) {
+    // Asks for a look at the file unless one is asked for already; true when this call asked.
+    bool requestScan() { return !scanRequested_.exchange(true); }
+
+    // Queues the records of the file that are not on their way yet, in file order, until the
+    // queue or the records in progress reach their limit; the rest follows as frames leave.
+    void queueFromFile() {
+        scanRequested_ = false;
         if (state_ != SocketState::Connected)
             return;
+        moreWaiting_ = false;
         // Elements are told apart by content: two may share a number, or have none. Of
         // identical elements, one is on its way at a time; the next goes once it has left.
-        for (const auto& record : records) {
-            std::string key = EventLogRecordSet::keyOf(record);
-            if (inProgress_.contains(key))
-                continue;
-            if (queuedBytes_ >= kMaxQueuedBytes)
-                break;
-            MLLogItem item = MLLogItem::initWithDictionaty(record);
-            const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
-            item.setTimeStamp(currentTimeStamp());
-            const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
-            if (!text)
-                continue;
-            const Element element = &inProgress_.add(std::move(key));
-            auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
-            if (!frame) {
-                RVLogTagWarn(kRVLogTagSocket,
-                             "Event record %lld is %zu bytes long, more than a frame can carry; "
-                             "it is removed from the event log",
-                             static_cast<long long>(item.pk()), text->size());
-                confirmed_.push_back(element);
-                continue;
+        env_.logFile.forEachRecord([this](const MLEventLogFile::Text& key) {
+            if (inProgress_.contains(*key))
+                return true;
+            if (queuedBytes_ >= kMaxQueuedBytes || inProgress_.bytes() >= kMaxBytesInProgress) {
+                moreWaiting_ = true;
+                return false;
             }
-            enqueue(std::move(*frame), element);
-        }
-        if (!confirmed_.empty() && queue_.empty() && awaitingAck_.empty())
+            queueRecord(key);
+            return true;
+        });
+        if (!confirmed_.empty() && flights_.empty())
             flushRemovals();
+    }
+
+    void queueRecord(const MLEventLogFile::Text& key) {
+        const Json record = Json::parse(*key, nullptr, false);
+        MLLogItem item = MLLogItem::initWithDictionaty(record);
+        const std::string recordID = uploadRecordID(item.pk(), item.timeStamp());
+        item.setTimeStamp(currentTimeStamp());
+        const auto text = item.exportToJsonString({{kUploadRecordIDKey, recordID}});
+        if (!text)
+            return;
+        inProgress_.add(key);
+        const std::uint64_t flight = startFlight(key, recordID);
+        auto frame = dataWithHeader(*text, kSocketFrameTypeEventRecord);
+        if (!frame) {
+            RVLogTagWarn(kRVLogTagSocket,
+                         "Event record %lld is %zu bytes long, more than a frame can carry; "
+                         "it is removed from the event log",
+                         static_cast<long long>(item.pk()), text->size());
+            confirm(flight);
+            return;
+        }
+        enqueue(std::move(*frame), flight);
     }
 
     // Closes the connection. A close we chose (no error) first confirms what the host has
     // acknowledged; after an error the unconfirmed records simply stay in the file.
     void close(const asio::error_code* error) {
+        moreWaiting_ = false; // the confirmations below must not queue more on this connection
         const std::string reason = error ? error->message() : std::string();
         status_.closed(error ? &reason : nullptr);
         if (error)
@@ -165,11 +187,17 @@ public:
         socket_.close(ignored);
         resolver_.cancel();
         ackTimer_.cancel();
+        flushTimer_.cancel();
+        timerArmed_ = false;
+        flushTimerArmed_ = false;
+        moreWaiting_ = false;
         ++generation_;
         queue_.clear();
         queuedBytes_ = 0;
         writing_ = false;
         awaitingAck_.clear();
+        flights_.clear();
+        flightsByRecordID_.clear();
         inProgress_.clear();
         state_ = SocketState::Disconnected;
     }
@@ -178,7 +206,16 @@ public:
     // the menu-bar application know from the main thread.
     void receive(std::string_view text) {
         RVLogDebug("Read socket data %.*s", static_cast<int>(text.size()), text.data());
-        const auto commands = socketCommandsFromText(text);
+        const SocketMessage message = reader_.read(text);
+        if (message.acknowledges && !hostAcknowledges_) {
+            hostAcknowledges_ = true;
+            acknowledgingHosts_.insert(peer_);
+        }
+        for (const auto& recordID : message.acknowledged)
+            acknowledge(recordID);
+        if (!message.changesSettings)
+            return;
+        const auto& commands = message.commands;
         env_.settings.performAndSynchronize([&commands](MLConfigurationManager& settings) {
             for (const auto& command : commands)
                 settings.setBool(command.value, command.settingsKey);
@@ -195,18 +232,75 @@ public:
         figures.queuedFrames = queue_.size();
         figures.queuedBytes = queuedBytes_;
         figures.recordsInProgress = inProgress_.size();
+        figures.hostAcknowledges = hostAcknowledges_;
         return figures;
     }
 
 private:
-    // A record on its way: its key as inProgress_ holds it (valid until it is removed from
-    // there); null for the computer-name frame.
-    using Element = const std::string*;
+    // A record on its way: its compact text, as the event log and inProgress_ share it.
+    using Element = MLEventLogFile::Text;
 
     struct Frame {
         std::shared_ptr<const std::vector<std::uint8_t>> bytes;
-        Element record;
+        std::uint64_t flight; // kNoFlight for the computer-name frame
     };
+    static constexpr std::uint64_t kNoFlight = 0;
+
+    // A record from the moment its frame is made until it is confirmed or the connection
+    // ends. recordID is empty when an Ack line could not name the record.
+    struct Flight {
+        Element record;
+        std::string recordID;
+    };
+
+    std::uint64_t startFlight(const Element& record, const std::string& recordID) {
+        const std::uint64_t flight = ++lastFlight_;
+        const bool nameable = acknowledgeableRecordID(recordID);
+        flights_.emplace(flight, Flight{record, nameable ? recordID : std::string()});
+        if (nameable)
+            flightsByRecordID_.emplace(recordID, flight);
+        return flight;
+    }
+
+    // The record is the host's: it goes with the next removal batch. A flight confirmed
+    // already (by the host's Ack and then by its TCP, say) is not confirmed twice.
+    void confirm(std::uint64_t flight) {
+        const auto it = flights_.find(flight);
+        if (it == flights_.end())
+            return;
+        confirmed_.push_back(it->second.record);
+        if (!it->second.recordID.empty()) {
+            auto [first, last] = flightsByRecordID_.equal_range(it->second.recordID);
+            for (; first != last; ++first) {
+                if (first->second == flight) {
+                    flightsByRecordID_.erase(first);
+                    break;
+                }
+            }
+        }
+        flights_.erase(it);
+    }
+
+    // The host stored the records with this Record_ID (two elements may share one: to the host
+    // they are one record).
+    void acknowledge(const std::string& recordID) {
+        auto [first, last] = flightsByRecordID_.equal_range(recordID);
+        std::vector<std::uint64_t> flights;
+        for (; first != last; ++first)
+            flights.push_back(first->second);
+        for (const auto flight : flights)
+            confirm(flight);
+        removalsMayGo();
+    }
+
+    // With a host that acknowledges, its Ack lines confirm records; its TCP's acknowledgement
+    // confirms only those no Ack line can name.
+    bool confirmedByTCP(std::uint64_t flight) const {
+        if (!hostAcknowledges_)
+            return true;
+        const auto it = flights_.find(flight);
+        return it != flights_.end() && it->second.recordID.empty();
+    }
 
     void failedToConnect(const std::string& host, std::uint16_t port,
                          const asio::error_code& error) {
@@ -242,11 +336,14 @@ private:
         status_.connected();
         ++statistics_.connections;
         bytesHanded_ = 0;
+        reader_ = SocketMessageReader();
+        peer_ = {host, port};
+        hostAcknowledges_ = acknowledgingHosts_.contains(peer_);
         if (env_.recorder.dockStation()) {
             auto frame =
                 dataWithHeader(MLLogItem::computerNameOfHost(), kSocketFrameTypeComputerName);
             if (frame)
-                enqueue(std::move(*frame), nullptr);
+                enqueue(std::move(*frame), kNoFlight);
             else
                 RVLogTagWarn(kRVLogTagSocket, "The computer name is too long for a frame");
         }
@@ -260,6 +357,12 @@ private:
             [this, generation](const asio::error_code& error, std::size_t count) {
                 if (generation != generation_)
                     return;
+                if (error == asio::error::eof && hostAcknowledges_) {
+                    // A host that can no longer acknowledge would leave what it has not
+                    // acknowledged yet waiting for ever: the next connection sends it again.
+                    close(&error);
+                    return;
+                }
                 if (error == asio::error::eof) {
                     // The host closed its sending side only; writing goes on.
                     RVLogTagDebug(kRVLogTagSocket,
@@ -276,23 +379,33 @@ private:
             });
     }
 
-    void enqueue(std::vector<std::uint8_t> bytes, Element record) {
+    void enqueue(std::vector<std::uint8_t> bytes, std::uint64_t flight) {
         queuedBytes_ += bytes.size();
         queue_.push_back(
-            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), record});
+            {std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes)), flight});
         writeNext();
     }
 
-    // One write at a time, in queue order; the frame's bytes live in the handler until the
-    // write has ended, even when the connection is closed meanwhile.
+    // One write at a time, of the frames at the front of the queue up to kWriteBatchBytes; the
+    // frames' bytes live in the handler until the write has ended, even when the connection is
+    // closed meanwhile.
     void writeNext() {
         if (writing_ || queue_.empty() || state_ != SocketState::Connected)
             return;
         writing_ = true;
-        const Frame frame = queue_.front();
+        auto batch = std::make_shared<std::vector<Frame>>();
+        std::vector<asio::const_buffer> buffers;
+        std::size_t bytes = 0;
+        for (const Frame& frame : queue_) {
+            if (!batch->empty() && bytes + frame.bytes->size() > kWriteBatchBytes)
+                break;
+            batch->push_back(frame);
+            buffers.push_back(asio::buffer(*frame.bytes));
+            bytes += frame.bytes->size();
+        }
         const auto generation = generation_;
-        asio::async_write(socket_, asio::buffer(*frame.bytes),
-                          [this, generation, frame](const asio::error_code& error, std::size_t) {
+        asio::async_write(socket_, buffers,
+                          [this, generation, batch](const asio::error_code& error, std::size_t) {
                               if (generation != generation_)
                                   return;
                               writing_ = false;
@@ -300,22 +413,52 @@ private:
                                   close(&error);
                                   return;
                               }
-                              didWrite(frame);
+                              didWrite(*batch);
                           });
     }
 
-    void didWrite(const Frame& frame) {
-        queue_.pop_front();
-        queuedBytes_ -= frame.bytes->size();
-        bytesHanded_ += frame.bytes->size();
-        ++statistics_.framesWritten;
-        if (frame.record)
-            awaitingAck_.emplace_back(bytesHanded_, frame.record);
+    void didWrite(const std::vector<Frame>& frames) {
+        for (const Frame& frame : frames) {
+            queue_.pop_front();
+            queuedBytes_ -= frame.bytes->size();
+            bytesHanded_ += frame.bytes->size();
+            ++statistics_.framesWritten;
+            if (frame.flight != kNoFlight)
+                awaitingAck_.emplace_back(bytesHanded_, frame.flight);
+        }
         confirmAcknowledged();
-        if (confirmed_.size() >= kRemovalBatch ||
-            (queue_.empty() && awaitingAck_.empty() && !confirmed_.empty()))
-            flushRemovals();
+        if (state_ != SocketState::Connected)
+            return;
+        if (moreWaiting_ && queuedBytes_ <= kMaxQueuedBytes / 2)
+            queueFromFile();
         writeNext();
+    }
+
+    // Removals are written in batches: at once when a batch is full, the records in progress
+    // are at their limit or nothing is on its way any more; otherwise after kRemovalPeriod.
+    void removalsMayGo() {
+        if (confirmed_.empty())
+            return;
+        if (confirmed_.size() >= kRemovalBatch || flights_.empty() ||
+            inProgress_.bytes() >= kMaxBytesInProgress) {
+            flushRemovals();
+            if (moreWaiting_)
+                queueFromFile();
+            return;
+        }
+        if (flushTimerArmed_)
+            return;
+        flushTimerArmed_ = true;
+        const auto generation = generation_;
+        flushTimer_.expires_after(kRemovalPeriod);
+        flushTimer_.async_wait([this, generation](const asio::error_code&) {
+            if (generation != generation_)
+                return;
+            flushTimerArmed_ = false;
+            flushRemovals();
+            if (moreWaiting_)
+                queueFromFile();
+        });
     }
 
     // Moves the records whose frames the host's TCP has acknowledged to the removal batch and
@@ -342,11 +485,14 @@ private:
         const auto queued = static_cast<std::uint64_t>(unacknowledged);
         const std::uint64_t acknowledged = queued > bytesHanded_ ? 0 : bytesHanded_ - queued;
         while (!awaitingAck_.empty() && awaitingAck_.front().first <= acknowledged) {
-            confirmed_.push_back(awaitingAck_.front().second);
+            const std::uint64_t flight = awaitingAck_.front().second;
+            if (confirmedByTCP(flight))
+                confirm(flight);
             awaitingAck_.pop_front();
         }
         if (!awaitingAck_.empty())
             armAcknowledgementTimer();
+        removalsMayGo();
     }
 
     std::optional<asio::error_code> connectionFailure() {
@@ -370,38 +516,25 @@ private:
         const auto generation = generation_;
         ackTimer_.expires_after(kAcknowledgementPeriod);
         ackTimer_.async_wait([this, generation](const asio::error_code&) {
-            timerArmed_ = false;
             if (generation != generation_)
                 return;
+            timerArmed_ = false;
             confirmAcknowledged();
-            flushRemovals();
         });
     }
 
-    // One read-modify-write of the event log file for every confirmed record, under the
-    // file's lock shared with the recorder. Each confirmed record takes exactly one element
-    // equal to it out of the file: another element with the same number stays.
+    // One rewrite of the event log file for every confirmed record, under the file's lock
+    // shared with the recorder. Each confirmed record takes exactly one element equal to it out
+    // of the file: another element with the same number stays.
     void flushRemovals() {
         if (confirmed_.empty())
             return;
         EventLogRecordSet removed;
-        for (const Element record : confirmed_)
-            removed.add(*record);
-        const bool written = env_.logFile.modifyRecords([&removed](Json& records) {
-            if (records.empty())
-                return false;
-            Json kept = Json::array();
-            for (auto& record : records) {
-                if (!removed.removeOne(EventLogRecordSet::keyOf(record)))
-                    kept.push_back(std::move(record));
-            }
-            const bool changed = kept.size() != records.size();
-            records = std::move(kept);
-            return changed;
-        });
-        if (written)
+        for (const Element& record : confirmed_)
+            removed.add(record);
+        if (env_.logFile.removeRecords(removed))
             ++statistics_.fileRewrites;
-        for (const Element record : confirmed_)
+        for (const Element& record : confirmed_)
             inProgress_.removeOne(*record);
         confirmed_.clear();
     }
@@ -413,6 +546,7 @@ private:
     asio::ip::tcp::resolver resolver_;
     asio::ip::tcp::socket socket_;
     asio::steady_timer ackTimer_;
+    asio::steady_timer flushTimer_;
     std::atomic<SocketState> state_{SocketState::Disconnected};
     std::uint64_t generation_ = 0; // handlers of an earlier connection find it changed
     std::array<char, 4096> readBuffer_{};
@@ -420,10 +554,22 @@ private:
     std::size_t queuedBytes_ = 0;
     bool writing_ = false;
     bool timerArmed_ = false;
-    std::uint64_t bytesHanded_ = 0;                             // to the kernel, on this connection
-    std::deque<std::pair<std::uint64_t, Element>> awaitingAck_; // frame end, record
-    std::vector<Element> confirmed_;                            // to remove from the file
+    bool flushTimerArmed_ = false;
+    bool moreWaiting_ = false; // the last look at the file stopped at a limit
+    std::atomic<bool> scanRequested_{false};
+    std::uint64_t bytesHanded_ = 0; // to the kernel, on this connection
+    std::deque<std::pair<std::uint64_t, std::uint64_t>> awaitingAck_; // frame end, flight
+    std::vector<Element> confirmed_;                                  // to remove from the file
     EventLogRecordSet inProgress_; // queued, unacknowledged or awaiting removal
+    std::unordered_map<std::uint64_t, Flight> flights_;
+    std::unordered_multimap<std::string, std::uint64_t> flightsByRecordID_;
+    std::uint64_t lastFlight_ = kNoFlight;
+    SocketMessageReader reader_;
+    // Hosts that sent an Ack line, while the monitor runs: on a later connection their
+    // acknowledgements are waited for from the first record on.
+    std::set<std::pair<std::string, std::uint16_t>> acknowledgingHosts_;
+    std::pair<std::string, std::uint16_t> peer_;
+    bool hostAcknowledges_ = false;
     Statistics statistics_;
     std::thread thread_; // last: starts once everything above exists
 };
@@ -478,11 +624,8 @@ void MLSocketClientManager::connect() {
 // snapshot taken on the main thread could predate a removal that ran meanwhile and bring
 // records that have just been sent back into the queue.
 void MLSocketClientManager::sendData() {
-    connection_->post([connection = connection_.get(), &file = env_.logFile] {
-        const auto records = file.readRecords();
-        if (records && !records->empty())
-            connection->queueRecords(*records);
-    });
+    if (connection_->requestScan())
+        connection_->post([connection = connection_.get()] { connection->queueFromFile(); });
 }
 
 void MLSocketClientManager::disconnect() {

@@ -25,13 +25,16 @@ class MLLogRecorder;
 // switch settings.
 //
 // All socket work runs on one thread with one asio io_context, the "Socket TCP Queue";
-// updateAction and connect run on the monitor's main thread; sendData reads the file on the
-// socket thread, which alone knows which records are already on their way.
+// updateAction and connect run on the monitor's main thread; sendData asks the socket thread,
+// which alone knows which records are already on their way, to look at the records the event
+// log keeps in memory (one look waiting at a time, however many passes ask).
 //
 // Beyond a plain "write the frames, drop what was written" client:
-// - A record whose frame is queued, being written or waiting for removal is not queued again,
-//   and the frames queued at one time are capped in bytes: a host that stops reading cannot
-//   make the queue grow without end.
+// - Sends are pipelined: many frames are in flight, written a batch at a time, and the queue is
+//   refilled from the event log as frames leave, not once per pass. A record whose frame is
+//   queued, being written or waiting for removal is not queued again; the frames queued and
+//   the records in progress are capped in bytes, so a host that stops reading, or stops
+//   acknowledging, cannot make the monitor grow without end.
 // - A record leaves the file only once the host's TCP has acknowledged every byte of its frame
 //   (the socket's unacknowledged output is watched), not as soon as the kernel took the bytes:
 //   a write into a connection whose host has just gone away succeeds locally and would
@@ -39,7 +42,12 @@ class MLLogRecorder;
 // - Records are told apart by their whole content, not by "PK" alone: elements that share a
 //   number, or have none, are each sent once per connection, and a confirmed frame removes
 //   exactly the element it carried.
-// - Removals are gathered and done in one read-modify-write of the file per batch.
+// - A host that acknowledges (it sends "Ack=" lines, see SocketData.h) is remembered by host
+//   and port while the monitor runs: from then on a record leaves the file only once the host
+//   named its Record_ID, and what it did not name is sent again on a later connection. Its
+//   half-close ends the connection, since it could acknowledge nothing more on it.
+// - Removals are gathered and written in one rewrite of the file per batch: when the batch is
+//   full, when nothing is on its way any more, or a second after its first record.
 // - A record whose text is too long for a frame is dropped from the file with a warning: it
 //   could never be sent, and a truncated length would corrupt the host's stream.
 // - Only one connection attempt is under way at a time.
@@ -59,9 +67,12 @@ public:
 
     // Frames queued and not yet handed to the kernel never exceed this many bytes (a single
     // larger frame may still be queued alone).
-    static constexpr std::size_t kMaxQueuedBytes = 4 * 1024 * 1024;
-    // Confirmed records removed in one rewrite of the file at most.
-    static constexpr std::size_t kRemovalBatch = 512;
+    static constexpr std::size_t kMaxQueuedBytes = 1024 * 1024;
+    // Confirmed records removed in one rewrite of the file at most (fewer after a second).
+    static constexpr std::size_t kRemovalBatch = 16384;
+    // The records queued, in flight or awaiting removal are held as their texts: not more
+    // than this many bytes of them (a single larger record may still go alone).
+    static constexpr std::size_t kMaxBytesInProgress = 8 * 1024 * 1024;
 
     explicit MLSocketClientManager(Environment environment);
     ~MLSocketClientManager() override;
@@ -76,7 +87,7 @@ public:
     void updateAction(const Notification& notification);
     // Starts a connection to the configured host unless one is under way or established.
     void connect();
-    // Queues every record of the event log file that is not already on its way.
+    // Has the records of the event log that are not already on their way queued.
     void sendData();
     // Closes the connection (asynchronously, on the socket thread).
     void disconnect();
@@ -97,6 +108,7 @@ public:
         std::size_t framesWritten = 0;
         std::size_t connections = 0;           // connections established
         std::size_t acknowledgementChecks = 0; // looks at what the host has acknowledged
+        bool hostAcknowledges = false;         // the host of this connection sends Ack lines
     };
     Statistics statistics();
 

@@ -47,4 +47,35 @@ struct SocketCommand {
 // skipped.
 std::vector<SocketCommand> socketCommandsFromText(std::string_view text);
 
+// A host that acknowledges what it stored sends "Ack=\n" right after accepting a connection,
+// then "Ack=<Record_ID>\n" for each record once it is stored durably. The key is compared like
+// the command keys (ignoring case, no trimming).
+inline constexpr const char* kSocketAckKey = "Ack";
+
+// Whether an acknowledgement line can name this Record_ID: one with a control character (a
+// line break above all) cannot be sent back as one line.
+bool acknowledgeableRecordID(std::string_view recordID);
+
+// What one delivery of host text says.
+struct SocketMessage {
+    std::vector<SocketCommand> commands;
+    std::vector<std::string> acknowledged; // Record_IDs, in order
+    bool acknowledges = false;             // an Ack line came, the announcement included
+    // False for a delivery made only of Ack lines: acknowledgements change no settings.
+    bool changesSettings = true;
+};
+
+// Reads the host's deliveries on one connection. Commands follow socketCommandsFromText: each
+// delivery on its own. Ack lines alone are reassembled across deliveries, since a host that
+// acknowledges a large batch in one write has it cut at arbitrary points; an Ack line counts
+// only once its "\n" has arrived.
+class SocketMessageReader {
+public:
+    SocketMessage read(std::string_view delivery);
+
+private:
+    // The start of an Ack line (or of its key) at the end of the last delivery.
+    std::string partialAck_;
+};
+
 } // namespace moorline

@@ -136,18 +136,11 @@ void MonitorStatusCollector::fillInterfaces(MonitorStatus& status) const {
 }
 
 void MonitorStatusCollector::fillUpload(MonitorStatus& status) {
-    if (!logPath_)
-        logPath_ = sources_.paths.logFile();
-    if (logPath_) {
-        const auto stamp = FileStamp::of(*logPath_);
-        if (stamp != logStamp_) {
-            const auto records = sources_.logFile.readRecords();
-            logRecords_ = records ? records->size() : 0;
-            logStamp_ = stamp;
-        }
-    }
+    // Counted from the records the event log keeps in memory: the file is read again only
+    // when another program changed it.
+    const std::size_t inFile = sources_.logFile.recordCount().value_or(0);
     status.recordsWaiting =
-        static_cast<std::uint32_t>(logRecords_ + sources_.recorder.logEventQueue().size());
+        static_cast<std::uint32_t>(inFile + sources_.recorder.logEventQueue().size());
 
     status.uploadHost = sources_.settings.stringForKey(kLogHost).value_or("");
     status.uploadPort = logServerPort(sources_.settings.valueForKey(kLogServerPort));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/status/FileStamp.h"
+#include "common/FileStamp.h"
 #include "platform/MonitorStatus.h"
 
 #include <cstddef>
@@ -62,14 +62,11 @@ private:
     bool journal_ = true;
     // The layout does not change while the monitor runs: asked once it is known.
     std::string installRoot_;
-    std::optional<std::string> logPath_;
     std::optional<std::string> infoPath_;
     std::optional<MonitorStatus> last_;
     // Files are read again only when they changed.
     std::optional<FileStamp> infoStamp_;
     std::string modelDatabaseDate_;
-    std::optional<FileStamp> logStamp_;
-    std::size_t logRecords_ = 0;
 };
 
 } // namespace moorline

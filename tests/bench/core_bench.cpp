@@ -1,6 +1,7 @@
 // The monitor when nothing is docked and the tray application does not run: every tick reloads
 // the settings file and draws a number, nothing else. Targets: under 100 µs of CPU time per tick,
-// under 10 MB resident. Beside it, what putting the status together costs after a pass.
+// under 10 MB resident. Beside it, what putting the status together costs after a pass, and a
+// start with a large backlog of waiting records.
 #include "common/ConfigWriter.h"
 #include "common/LogOutput.h"
 #include "common/MLConfigurationManager.h"
@@ -19,12 +20,16 @@
 #include "platform/fake/FakeClock.h"
 #include "platform/fake/FakeServiceManager.h"
 #include "platform/fake/FakeStandardDirectories.h"
+#include "tests/support/EventLogBacklog.h"
+#include "tests/support/ProcessUsage.h"
 #include "tests/support/TempDir.h"
 
 #include <benchmark/benchmark.h>
 
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <unistd.h>
 
 namespace moorline {
 namespace {
@@ -47,22 +52,13 @@ public:
     void removeObserver(Token) override {}
 };
 
-// Resident set figures of this process in kB ("VmRSS", "VmHWM").
-double statusKilobytes(const std::string& field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stod(line.substr(field.size() + 1));
-        }
-    }
-    return 0;
-}
-
 // A monitor over a temporary install root whose settings file is the default one with the tray
 // application not running, started and taken past its first (always polling) tick.
 struct IdleMonitor {
-    IdleMonitor() {
+    // beforeStart prepares the install root before the monitor starts.
+    explicit IdleMonitor(const std::function<void(IdleMonitor&)>& beforeStart = {}) {
+        if (beforeStart)
+            beforeStart(*this);
         settings.reload(); // writes the defaults file
         settings.setBool(false, kUserDefaultsKeyIsAppLaunched);
         settings.synchronize();
@@ -128,14 +124,48 @@ void BM_IdleStatusPass(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleStatusPass);
 
+// The start of a monitor that finds 50,000 records waiting in the event log (a laptop that
+// was offline for a week): the start, its first tick and its first status, which counts the
+// waiting records. Target: under 0.1 s of CPU time.
+void BM_StartWithBacklog(benchmark::State& state) {
+    const auto records = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        test::TempDir backlog;
+        const std::string file = backlog.path() + "/Moorline.log";
+        test::writeEventLogBacklog(file, records);
+        const auto placeBacklog = [&file](IdleMonitor& monitor) {
+            const auto path = monitor.paths.logFile();
+            std::filesystem::create_directories(std::filesystem::path(*path).parent_path());
+            std::filesystem::copy_file(file, *path);
+        };
+        state.ResumeTiming();
+
+        IdleMonitor monitor(placeBacklog);
+        MLVarnholtDockManager models(MLVarnholtDockManager::locatorForPaths(monitor.paths));
+        MLEventLogFile logFile([&monitor] { return monitor.paths.logFile(); });
+        MLLogRecorder recorder(
+            logFile, [] { return false; }, monitor.center);
+        LogOutput log(-1, false);
+        MonitorStatusCollector collector(
+            {monitor.settings, monitor.paths, monitor.process, models, recorder, logFile, log});
+        collector.update();
+        state.PauseTiming();
+        if (logFile.recordCount() != records)
+            state.SkipWithError("the waiting records were not counted");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartWithBacklog)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Resident memory after an hour of idle ticks (virtual time).
 void BM_IdleMonitorResidentMemory(benchmark::State& state) {
     IdleMonitor monitor;
     for (auto _ : state) {
         monitor.process.mainLoop().runUntil(monitor.clock.now() + std::chrono::hours(1));
     }
-    state.counters["VmRSS_kB"] = statusKilobytes("VmRSS");
-    state.counters["VmHWM_kB"] = statusKilobytes("VmHWM");
+    state.counters["VmRSS_kB"] = test::statusKilobytes(getpid(), "VmRSS");
+    state.counters["VmHWM_kB"] = test::statusKilobytes(getpid(), "VmHWM");
 }
 BENCHMARK(BM_IdleMonitorResidentMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 

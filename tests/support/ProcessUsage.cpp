@@ -36,4 +36,21 @@ std::set<int> openDescriptors(pid_t pid) {
     return numbers;
 }
 
+double statusKilobytes(pid_t pid, const char* field) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+bool resetPeakResident(pid_t pid) {
+    std::ofstream clear("/proc/" + std::to_string(pid) + "/clear_refs");
+    clear << "5"; // resets the peak resident set size
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
 } // namespace moorline::test

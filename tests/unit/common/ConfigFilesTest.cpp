@@ -111,6 +111,45 @@ TEST(ConfigReader, MissingAndUnparsableFiles) {
     EXPECT_EQ(ConfigReader(dir.path()).readPlist(), std::nullopt) << "a directory";
 }
 
+// A large array is read one element at a time, or only counted; both agree with the whole
+// file's parse, and what is not an array gives nothing.
+TEST(ConfigReader, ArraysReadByElementAndCounted) {
+    test::TempDir dir;
+    const std::string path = dir / "a.json";
+    const char* texts[] = {
+        "[]",
+        " [ ] \n",
+        R"([{"a": [1, {"b": "]}"}]}, 5, "x,y", [3, [4]], null, true, -1.5e3, {}])",
+        R"([{"s": "a \" ] } , \\"}, "\\"])",
+        // Not arrays, or not JSON: nothing, and no element is counted.
+        R"({"a": [1, 2]})",
+        "5",
+        "[1, 2",
+        "[1] [2]",
+        "[1, \"open]",
+        "",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::ofstream(path, std::ios::trunc) << text;
+        const Json whole = Json::parse(text, nullptr, false);
+        const bool array = whole.is_array();
+        Json elements = Json::array();
+        ::testing::internal::CaptureStdout(); // the reader's warning on what does not parse
+        const bool read = ConfigReader(path).readArrayElements(
+            [&elements](Json&& element) { elements.push_back(std::move(element)); });
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(read, array);
+        if (array) {
+            EXPECT_EQ(elements, whole);
+        }
+        EXPECT_EQ(ConfigReader(path).countArrayElements(),
+                  array ? std::optional<std::size_t>(whole.size()) : std::nullopt);
+    }
+    EXPECT_FALSE(ConfigReader(dir / "missing.json").readArrayElements([](Json&&) {}));
+    EXPECT_EQ(ConfigReader(dir / "missing.json").countArrayElements(), std::nullopt);
+}
+
 TEST(PropertyList, DatesDataAndUntrustedInput) {
     const auto value = parsePropertyList(std::string(kXmlHead) +
                                          "<dict><key>d</key><date>2020-01-02T03:04:05Z</date>"

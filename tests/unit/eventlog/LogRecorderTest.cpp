@@ -3,10 +3,12 @@
 #include "monitor/eventlog/MLEventLogFile.h"
 #include "monitor/eventlog/MLLogRecorder.h"
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -211,6 +213,46 @@ TEST(MLEventLogFile, MissingPathsAndFilesReadAsNothing) {
     MLEventLogFile missing([] { return std::optional<std::string>("/nonexistent/Moorline.log"); });
     EXPECT_EQ(missing.readRecords(), std::nullopt);
     EXPECT_FALSE(missing.removeRecordsWithPK(0)); // nothing to remove, nothing written
+}
+
+// The records are kept in memory between accesses: the file is read again only when its stamp
+// (inode, size, time) shows another program's change, and it is written in the form every
+// data file has (pretty-printed JSON, as ConfigWriter writes it).
+TEST_F(MLLogRecorderTest, TheFileIsReadAgainOnlyWhenAnotherProgramChangedIt) {
+    MLEventLogFile file([this] { return std::optional<std::string>(path()); });
+    MLLogRecorder recorder(
+        file, [] { return true; }, center_);
+    writeFile(R"([{"PK": "4", "Type": "old", "Nested": {"a": [1, {"b": "\n"}]}}, 7])");
+    recorder.queueItems(std::vector{record("a"), record("b")});
+    recorder.write();
+    const Json expected = Json::parse(fileText());
+    EXPECT_EQ(expected.size(), 4u);
+    EXPECT_EQ(fileText(), expected.dump(2) + "\n");
+    ASSERT_EQ(file.recordCount(), 4u);
+
+    // Other bytes under the same stamp: still the records read before, so nothing was read.
+    struct stat before {};
+    ASSERT_EQ(::stat(path().c_str(), &before), 0);
+    std::string other = "[]";
+    other.resize(fileText().size(), ' ');
+    {
+        std::fstream in(path(), std::ios::in | std::ios::out);
+        in << other;
+    }
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path().c_str(), times, 0), 0);
+    EXPECT_EQ(file.recordCount(), 4u);
+    EXPECT_EQ(file.readRecords(), expected);
+
+    // A change with a new stamp (a replacement, or another size) is read.
+    writeFile(R"([{"PK": "9"}])");
+    EXPECT_EQ(file.recordCount(), 1u);
+    recorder.queueItem(record("c"));
+    recorder.write();
+    EXPECT_EQ(pks(), (std::vector<std::string>{"9", "10"}));
+    fs::remove(path());
+    EXPECT_EQ(file.recordCount(), 0u);
+    EXPECT_EQ(file.readRecords(), std::nullopt);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <sys/stat.h>
 
 namespace moorline {
 namespace {
@@ -276,6 +277,42 @@ TEST_F(InterfaceControllerTest, CloneTakesWifiDownAndGivesDockTheWifiAddressOnce
     controller.updateConfiguration(true, true, true);
     EXPECT_EQ(configFile(), expected);
     EXPECT_TRUE(tools.operations().empty());
+}
+
+// A docked tick asks for the same configuration every second: unchanged bytes are not
+// written again, while a file that someone else removed or changed is.
+TEST_F(InterfaceControllerTest, ConfigurationFileIsWrittenOnlyWhenItsBytesChange) {
+    addWifi();
+    addDock();
+    refresh();
+    controller.updateConfiguration(true, true, true);
+    const std::string path = *paths.configFile();
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    const std::string written = [&] {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (int tick = 0; tick < 3; ++tick) {
+        refresh();
+        controller.updateConfiguration(true, true, true);
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "unchanged bytes were written again";
+
+    const std::function<void()> meddlers[] = {
+        [&] { std::filesystem::remove(path); },
+        [&] { std::ofstream(path) << "{}"; },
+        [&] { std::ofstream(path) << written << ' '; },
+    };
+    for (const auto& meddle : meddlers) {
+        meddle();
+        refresh();
+        controller.updateConfiguration(true, true, true);
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), written);
+    }
 }
 
 TEST_F(InterfaceControllerTest, WithdrawingCloneRestoresTheOwnAddressWithOneCommand) {

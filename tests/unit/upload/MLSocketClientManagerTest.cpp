@@ -123,7 +123,8 @@ TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOf
     rig.pass();                               // every record on its way; the host stalls
 
     // Stalled with more than the small frame: the buffer stays as full across two looks of
-    // the client at what the host has acknowledged (each look is followed by its removals).
+    // the client at what the host has acknowledged; the removals of what it confirmed go out
+    // with their batch, within a second.
     std::size_t waiting = 0;
     ASSERT_TRUE(waitUntil([&] {
         const std::size_t before = host.bytesWaiting();
@@ -134,6 +135,7 @@ TEST(MLSocketClientManagerAcknowledgementTest, ARecordLeavesTheFileOnlyOnceAllOf
         waiting = host.bytesWaiting();
         return waiting > 1000 && waiting == before;
     }));
+    EXPECT_TRUE(waitUntil([&] { return rig.manager->statistics().fileRewrites >= 1; }));
     std::set<std::string> removed;
     for (const char* id : {"record-1", "record-2", "record-3", "record-4"})
         removed.insert(id);
@@ -296,6 +298,104 @@ TEST_F(MLSocketClientManagerTest, ReconnectsOnTheNextPassAfterTheHostWentAway) {
     rig.pass();
     EXPECT_EQ(peer.readFrames(2).size(), 2u); // the name, the record
     EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+}
+
+// --- A host that acknowledges what it stored -------------------------------------------------
+
+std::string recordIDOf(const LogHostFrame& frame) {
+    return Json::parse(frame.payload).value("Record_ID", "");
+}
+
+// The Ack lines a host sends for the frames it stored, in one write.
+std::string ackLinesFor(const std::vector<LogHostFrame>& frames) {
+    std::string lines;
+    for (const auto& frame : frames)
+        lines += "Ack=" + recordIDOf(frame) + "\n";
+    return lines;
+}
+
+class AcknowledgingHostTest : public MLSocketClientManagerTest {
+protected:
+    // Connected to a host that announced its acknowledgements; the name frame is read.
+    void connectAcknowledging() {
+        connect();
+        peer.send("Ack=\n");
+        ASSERT_TRUE(waitUntil([&] { return rig.manager->statistics().hostAcknowledges; }));
+    }
+
+    // Passes until the client noticed that the host closed the connection.
+    void waitForTheClose() {
+        for (int i = 0; i < 50 && rig.manager->isConnected(); ++i) {
+            rig.pass();
+            rig.manager->waitForSocketQueue();
+            waitUntil([&] { return !rig.manager->isConnected(); }, std::chrono::milliseconds(20));
+        }
+        ASSERT_FALSE(rig.manager->isConnected());
+    }
+
+    std::set<std::string> distinctIDsInTheFile() const {
+        std::set<std::string> ids;
+        for (const auto& record : rig.records())
+            ids.insert(record.value("Distinct_ID", ""));
+        return ids;
+    }
+};
+
+// The host received four records and stored two when it went away: the other two stay in the
+// file although its TCP took them, and go again on the next connection. A record whose
+// Record_ID no Ack line can carry leaves as it always did. Acknowledgements alone write no
+// settings and notify nobody.
+TEST_F(AcknowledgingHostTest, WhatTheHostDidNotAcknowledgeIsSentAgainAfterAReconnect) {
+    rig.writeRecords({1, 2, 3, 4});
+    rig.logFile.modifyRecords([](Json& records) {
+        records.push_back({{"PK", "5"},
+                           {"Distinct_ID", "record-5"},
+                           {"Time_Stamp", "2020/01/01\n-00:00:00.000"}});
+        return true;
+    });
+    connectAcknowledging();
+    std::filesystem::remove(*rig.paths.configurationFile());
+    rig.pass();
+    const auto frames = peer.readFrames(5);
+    ASSERT_EQ(frames.size(), 5u);
+    peer.send(ackLinesFor({frames[0], frames[2]}));
+    EXPECT_TRUE(waitUntil([&] {
+        return distinctIDsInTheFile() == std::set<std::string>{"record-2", "record-4"};
+    })) << rig.records().dump();
+    rig.manager->waitForSocketQueue();
+    EXPECT_TRUE(rig.mainTasks.empty());
+    EXPECT_FALSE(std::filesystem::exists(*rig.paths.configurationFile()));
+
+    peer.closeConnection();
+    waitForTheClose();
+    EXPECT_EQ(distinctIDsInTheFile(), (std::set<std::string>{"record-2", "record-4"}));
+    rig.pass();
+    ASSERT_TRUE(peer.accept());
+    ASSERT_TRUE(waitUntil([&] { return rig.manager->isConnected(); }));
+    rig.pass();
+    const auto again = peer.readFrames(3); // the name, then what was not acknowledged
+    ASSERT_EQ(again.size(), 3u);
+    const std::vector<LogHostFrame> records(again.begin() + 1, again.end());
+    EXPECT_EQ(distinctIDsOf(records), (std::multiset<std::string>{"record-2", "record-4"}));
+    EXPECT_EQ(recordIDOf(records[0]), recordIDOf(frames[1])) << "the same record, not a new one";
+    // Known to acknowledge from the earlier connection: without an announcement this time,
+    // the records still wait for their Ack lines.
+    peer.send(ackLinesFor({records[0]}));
+    const std::string left = Json::parse(records[1].payload).value("Distinct_ID", "");
+    EXPECT_TRUE(waitUntil([&] { return distinctIDsInTheFile() == std::set<std::string>{left}; }))
+        << rig.records().dump();
+    peer.send(ackLinesFor({records[1]}));
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); })) << rig.records().dump();
+}
+
+// With a host that never sends an Ack line, a record leaves once the host's TCP took it.
+TEST_F(AcknowledgingHostTest, AHostThatNeverAcknowledgedIsTrustedWithItsTCP) {
+    rig.writeRecords({1, 2});
+    connect();
+    rig.pass();
+    EXPECT_EQ(peer.readFrames(2).size(), 2u);
+    EXPECT_TRUE(waitUntil([&] { return rig.records().empty(); }));
+    EXPECT_FALSE(rig.manager->statistics().hostAcknowledges);
 }
 
 } // namespace

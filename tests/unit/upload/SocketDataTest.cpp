@@ -63,6 +63,60 @@ TEST(SocketDataTest, ReceivedLines) {
         EXPECT_EQ(socketCommandsFromText(c.text), c.commands) << c.text;
 }
 
+// Each case is a sequence of deliveries on one connection, with what each one says.
+TEST(SocketDataTest, AcknowledgementLines) {
+    struct Delivery {
+        const char* text;
+        std::vector<std::string> acknowledged;
+        bool acknowledges;
+        bool changesSettings;
+        std::vector<SocketCommand> commands = {};
+    };
+    struct Case {
+        const char* name;
+        std::vector<Delivery> deliveries;
+    };
+    const Case cases[] = {
+        {"the announcement alone", {{"Ack=\n", {}, true, false}}},
+        {"a batch in one write, key in any case",
+         {{"Ack=1@a\nack=2@b\nACK=3@c\n", {"1@a", "2@b", "3@c"}, true, false}}},
+        {"acknowledgements beside a command",
+         {{"Ack=1@a\nIsMacCloneEnabled=true\n", {"1@a"}, true, true, {{kEnableMacClone, true}}}}},
+        {"no trimming: a blank before the sign is another key", {{"Ack =1@a\n", {}, false, true}}},
+        {"a line cut in its value is read once whole",
+         {{"Ack=1@a\nAck=2@20", {"1@a"}, true, false},
+          {"20/01\nAck=3@c\n", {"2@2020/01", "3@c"}, true, false}}},
+        {"a line cut in its key",
+         {{"Ack=1@a\nAc", {"1@a"}, true, false}, {"k=2@b\n", {"2@b"}, true, false}}},
+        {"a line cut three times",
+         {{"Ack=7", {}, false, false}, {"@x", {}, false, false}, {"y\n", {"7@xy"}, true, false}}},
+        {"a cut key that was no Ack after all",
+         {{"A", {}, false, false},
+          {"bc=1\nIsAutoSwitchEnabled=true", {}, false, true, {{kEnableAutoSwitch, true}}}}},
+        {"an Ack line counts once it is finished", {{"Ack=9@z", {}, false, false}}},
+        {"a command is never taken for a continuation",
+         {{"IsAutoSwitchEnabled=tr", {}, false, true, {{kEnableAutoSwitch, false}}},
+          {"ue\n", {}, false, true}}},
+        {"empty text still counts as a settings message", {{"", {}, false, true}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SocketMessageReader reader;
+        for (const auto& d : c.deliveries) {
+            SCOPED_TRACE(d.text);
+            const SocketMessage message = reader.read(d.text);
+            EXPECT_EQ(message.acknowledged, d.acknowledged);
+            EXPECT_EQ(message.acknowledges, d.acknowledges);
+            EXPECT_EQ(message.changesSettings, d.changesSettings);
+            EXPECT_EQ(message.commands, d.commands);
+        }
+    }
+    for (const char* id : {"1@2020/01/01-00:00:00.000", "x y"})
+        EXPECT_TRUE(acknowledgeableRecordID(id)) << id;
+    for (const char* id : {"", "1@a\nAck=2@b", "1@\r", "tab\there"})
+        EXPECT_FALSE(acknowledgeableRecordID(id)) << id;
+}
+
 std::string frameText(std::string_view payload, unsigned type) {
     const auto frame = dataWithHeader(payload, type);
     return std::string(frame->begin(), frame->end());

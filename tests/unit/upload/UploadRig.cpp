@@ -6,6 +6,7 @@
 #include "common/SettingsKeys.h"
 #include "monitor/dock/MLVarnholtDockStation.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +264,12 @@ std::vector<Json> LogHostProcess::records() const {
             lines.push_back(std::move(value));
     }
     return lines;
+}
+
+std::size_t LogHostProcess::recordLines() const {
+    std::ifstream in(output_);
+    return static_cast<std::size_t>(
+        std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 } // namespace moorline::test

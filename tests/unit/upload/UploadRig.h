@@ -114,6 +114,8 @@ public:
     std::string stop();
     // The records printed so far, one JSON value per line.
     std::vector<Json> records() const;
+    // How many lines it printed so far, read without parsing them (for large counts).
+    std::size_t recordLines() const;
     ~LogHostProcess() { stop(); }
 
 private:

@@ -1,4 +1,4 @@
-#include "monitor/status/FileStamp.h"
+#include "common/FileStamp.h"
 
 #include <sys/stat.h>
 
