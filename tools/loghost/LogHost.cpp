@@ -9,6 +9,7 @@
 #include <deque>
 #include <list>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace moorline {
 
@@ -25,6 +26,9 @@ constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
 // Nesting beyond which a payload is shown as text: writing JSON back out recurses once per
 // level, and a 64 KiB payload can nest some 32,000 levels deep.
 constexpr int kMaxLineNesting = 64;
+
+// The line that announces acknowledgements, and the start of each acknowledgement.
+constexpr std::string_view kAcknowledgementKey = "Ack=";
 
 // Whether the JSON text nests arrays and objects no deeper than the limit (strings skipped).
 bool nestsWithin(std::string_view text, int limit) {
@@ -56,13 +60,32 @@ bool wouldBlock(const asio::error_code& error) {
 
 } // namespace
 
+std::optional<std::string> LogHost::acknowledgeable(const std::optional<std::string>& recordId) {
+    if (!recordId)
+        return std::nullopt;
+    for (const char c : *recordId) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return std::nullopt;
+    }
+    return recordId;
+}
+
 std::string LogHost::recordLine(const std::string& payload, const std::string& computerName,
-                                const std::string& address) {
+                                const std::string& address, std::optional<std::string>* recordId) {
     Json line = Json::object();
     line["address"] = address;
     line["computerName"] = computerName;
     Json record = nestsWithin(payload, kMaxLineNesting) ? Json::parse(payload, nullptr, false)
                                                         : Json(Json::value_t::discarded);
+    if (recordId) {
+        recordId->reset();
+        if (record.is_object()) {
+            const auto id = record.find(kUploadRecordIDKey);
+            if (id != record.end() && id->is_string())
+                *recordId = acknowledgeable(id->get<std::string>());
+        }
+    }
     line["record"] = record.is_discarded() ? Json(payload) : std::move(record);
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -91,6 +114,11 @@ public:
     void resumeReading() {
         asio::post(io_, [this] { resume(); });
     }
+    void acknowledge(std::vector<LogHostAcknowledgement> acknowledgements) {
+        asio::post(io_, [this, acknowledgements = std::move(acknowledgements)] {
+            deliverAcknowledgements(acknowledgements);
+        });
+    }
 
 private:
     friend class LogHost::Session;
@@ -115,6 +143,7 @@ private:
             readingPaused_ = true;
     }
     void remove(std::list<std::shared_ptr<Session>>::iterator position);
+    void deliverAcknowledgements(const std::vector<LogHostAcknowledgement>& acknowledgements);
 
     Options options_;
     RecordSink records_;
@@ -128,6 +157,8 @@ private:
     asio::steady_timer drainDeadline_;
     std::vector<char> readBuffer_;
     std::list<std::shared_ptr<Session>> sessions_;
+    std::unordered_map<std::uint64_t, std::weak_ptr<Session>> byConnection_;
+    std::uint64_t lastConnection_ = 0;
     std::vector<std::weak_ptr<Session>> parked_;
     bool accepting_ = false;
     bool readingPaused_ = false;
@@ -139,17 +170,23 @@ private:
 // shared buffer: a connection that waits for data holds no buffer of its own.
 class LogHost::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Server& server, asio::ip::tcp::socket socket, std::string address, std::uint16_t port)
+    Session(Server& server, asio::ip::tcp::socket socket, std::string address, std::uint16_t port,
+            std::uint64_t connection)
         : server_(server), socket_(std::move(socket)), address_(std::move(address)), port_(port),
-          label_(address_ + ":" + std::to_string(port_)) {}
+          connection_(connection), label_(address_ + ":" + std::to_string(port_)) {}
+
+    std::uint64_t connection() const { return connection_; }
 
     void start(std::list<std::shared_ptr<Session>>::iterator position) {
         position_ = position;
         asio::error_code ignored;
         socket_.non_blocking(true, ignored);
         server_.diagnostics_(label_ + ": monitor connected");
+        // One write: an old monitor stores its settings once per chunk it receives.
+        std::string lines = std::string(kAcknowledgementKey) + "\n";
         for (const auto& command : server_.options_.initialCommands)
-            send(command);
+            lines += command + "\n";
+        sendLines(std::move(lines));
         pump();
     }
 
@@ -201,17 +238,23 @@ public:
         asio::post(server_.io_, [self = shared_from_this()] { self->pump(); });
     }
 
-    void send(const std::string& line) {
+    void send(const std::string& line) { sendLines(line + "\n"); }
+
+    // Queues the acknowledgement; those queued before the host's thread turns to them go out
+    // in one write.
+    void acknowledge(const std::string& recordId) {
         if (finished_)
             return;
-        if (pendingBytes_ + line.size() + 1 > kMaxPendingCommandBytes) {
-            server_.diagnostics_(label_ + ": not reading; command dropped");
+        acknowledgements_ += kAcknowledgementKey;
+        acknowledgements_ += recordId;
+        acknowledgements_ += '\n';
+        if (acknowledgementsPosted_)
             return;
-        }
-        pendingBytes_ += line.size() + 1;
-        outgoing_.push_back(line + "\n");
-        if (outgoing_.size() == 1)
-            write();
+        acknowledgementsPosted_ = true;
+        asio::post(server_.io_, [self = shared_from_this()] {
+            self->acknowledgementsPosted_ = false;
+            self->sendLines(std::exchange(self->acknowledgements_, {}));
+        });
     }
 
     // Ends the connection; a reason is reported as a diagnostic.
@@ -227,6 +270,21 @@ public:
     }
 
 private:
+    // Queues complete lines for writing. A monitor that does not read them gets no more once
+    // they pile up; an acknowledgement lost that way only makes it send the record again.
+    void sendLines(std::string lines) {
+        if (finished_ || lines.empty())
+            return;
+        if (pendingBytes_ + lines.size() > kMaxPendingCommandBytes) {
+            server_.diagnostics_(label_ + ": not reading; command dropped");
+            return;
+        }
+        pendingBytes_ += lines.size();
+        outgoing_.push_back(std::move(lines));
+        if (outgoing_.size() == 1)
+            write();
+    }
+
     // Waiting only after a read found the socket empty: the reactor reports new data as an
     // edge, so data that was already there would not wake us.
     void waitForData() {
@@ -261,7 +319,8 @@ private:
                 server_.diagnostics_(label_ + ": computer name " + quoted(computerName_));
             } else {
                 server_.deliver(LogHostRecord{std::move(frame.payload), computerName_, address_,
-                                              port_, std::chrono::system_clock::now()});
+                                              port_, std::chrono::system_clock::now(),
+                                              connection_});
             }
         }
     }
@@ -282,12 +341,15 @@ private:
     asio::ip::tcp::socket socket_;
     std::string address_;
     std::uint16_t port_;
+    std::uint64_t connection_;
     std::string label_;
     std::list<std::shared_ptr<Session>>::iterator position_;
     std::string computerName_;
     LogHostFrameReader reader_;
     std::deque<std::string> outgoing_;
     std::size_t pendingBytes_ = 0;
+    std::string acknowledgements_;
+    bool acknowledgementsPosted_ = false;
     bool waiting_ = false;
     bool parked_ = false;
     bool finished_ = false;
@@ -374,8 +436,9 @@ void LogHost::Server::serve(asio::ip::tcp::socket socket) {
     const auto peer = socket.remote_endpoint(code);
     auto session = std::make_shared<Session>(*this, std::move(socket),
                                              code ? std::string("?") : peer.address().to_string(),
-                                             code ? 0 : peer.port());
+                                             code ? 0 : peer.port(), ++lastConnection_);
     sessions_.push_back(session);
+    byConnection_.emplace(session->connection(), session);
     session->start(std::prev(sessions_.end()));
 }
 
@@ -446,7 +509,19 @@ void LogHost::Server::resume() {
     }
 }
 
+void LogHost::Server::deliverAcknowledgements(
+    const std::vector<LogHostAcknowledgement>& acknowledgements) {
+    for (const auto& acknowledgement : acknowledgements) {
+        const auto found = byConnection_.find(acknowledgement.connection);
+        if (found == byConnection_.end())
+            continue; // closed meanwhile: the monitor sends the record again
+        if (const auto session = found->second.lock())
+            session->acknowledge(acknowledgement.recordId);
+    }
+}
+
 void LogHost::Server::remove(std::list<std::shared_ptr<Session>>::iterator position) {
+    byConnection_.erase((*position)->connection());
     sessions_.erase(position);
     if (stopping_) {
         if (sessions_.empty())
@@ -476,6 +551,9 @@ void LogHost::stop() {
 }
 void LogHost::resumeReading() {
     server_->resumeReading();
+}
+void LogHost::acknowledge(std::vector<LogHostAcknowledgement> acknowledgements) {
+    server_->acknowledge(std::move(acknowledgements));
 }
 
 } // namespace moorline

@@ -88,9 +88,13 @@ bool isConflict(const std::string& state) {
 } // namespace
 
 std::unique_ptr<PostgresFleetStore> PostgresFleetStore::open(const std::string& conninfo,
-                                                             std::string* error) {
+                                                             std::string* error, bool* reached) {
     std::unique_ptr<PostgresFleetStore> store(new PostgresFleetStore(conninfo));
-    if (!store->connect(error))
+    bool answered = false;
+    const bool connected = store->connect(error, &answered);
+    if (reached)
+        *reached = connected;
+    if (!connected && answered)
         return nullptr;
     return store;
 }
@@ -99,8 +103,10 @@ PostgresFleetStore::PostgresFleetStore(std::string conninfo) : conninfo_(std::mo
 
 PostgresFleetStore::~PostgresFleetStore() = default;
 
-bool PostgresFleetStore::connect(std::string* error) {
+bool PostgresFleetStore::connect(std::string* error, bool* reached) {
     auto connection = PostgresConnection::open(conninfo_, error);
+    if (reached)
+        *reached = connection != nullptr;
     if (!connection || !FleetSchema::migrate(*connection, error) ||
         !connection->prepare(kInsertName, kInsert, error))
         return false;

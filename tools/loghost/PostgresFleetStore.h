@@ -17,16 +17,20 @@ class PostgresConnection;
 // row is found, which is refused; every other failure leaves the batch to be offered again.
 class PostgresFleetStore : public FleetStore {
 public:
-    // Connects and brings the schema up to date; none (with the reason) when either fails.
-    static std::unique_ptr<PostgresFleetStore> open(const std::string& conninfo,
-                                                    std::string* error);
+    // Connects and brings the schema up to date; none (with the reason) when the database
+    // cannot be used (its encoding, a newer schema, no right to create the tables). A server
+    // that cannot be reached is not that: the store is returned all the same, with the
+    // reason in error and *reached false, and connects at its first batch.
+    static std::unique_ptr<PostgresFleetStore> open(const std::string& conninfo, std::string* error,
+                                                    bool* reached = nullptr);
     ~PostgresFleetStore() override;
 
     Result store(std::span<const FleetRecord> records) override;
 
 private:
     explicit PostgresFleetStore(std::string conninfo);
-    bool connect(std::string* error);
+    // False with the reason when it fails; *reached says whether the server answered.
+    bool connect(std::string* error, bool* reached = nullptr);
     // Stores records [begin, end) into result; false when the database is unavailable.
     bool insertRange(std::span<const FleetRecord> records, std::size_t begin, std::size_t end,
                      Result& result);

@@ -37,6 +37,9 @@ protected:
             [this](LogHostRecord&& record) {
                 std::lock_guard lock(mutex);
                 received.push_back(Json::parse(record.payload).value("Distinct_ID", ""));
+                if (std::find(connectionsSeen.begin(), connectionsSeen.end(), record.connection) ==
+                    connectionsSeen.end())
+                    connectionsSeen.push_back(record.connection);
                 if (fillEvery > 0 && received.size() % fillEvery == 0)
                     return false;
                 return !full;
@@ -65,6 +68,7 @@ protected:
     std::thread runner;
     std::mutex mutex;
     std::vector<std::string> received;
+    std::vector<std::uint64_t> connectionsSeen;
     std::atomic<bool> full{false};
     std::size_t fillEvery = 0; // the sink is full after every so many records
 };
@@ -166,6 +170,59 @@ TEST_F(LogHostFlowTest, MonitorsBeyondTheConnectionLimitWaitForAPlace) {
 
     first.close();
     EXPECT_TRUE(waitUntil([&] { return receivedRecord("record-3"); }));
+}
+
+TEST_F(LogHostFlowTest, AcknowledgementsGoToTheirConnectionOneWriteForEachBatch) {
+    std::vector<std::uint64_t> connections;
+    start();
+    FrameClient first(host->port()), second(host->port());
+    // The announcement comes first, on every connection.
+    EXPECT_EQ(first.receive(std::chrono::seconds(10)), "Ack=\n");
+    EXPECT_EQ(second.receive(std::chrono::seconds(10)), "Ack=\n");
+    ASSERT_TRUE(first.send(recordFrame(1)) && second.send(recordFrame(2)));
+    ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
+    {
+        std::lock_guard lock(mutex);
+        connections = connectionsSeen;
+    }
+    ASSERT_EQ(connections.size(), 2u);
+    ASSERT_NE(connections[0], connections[1]);
+    host->acknowledge({{connections[0], "1@a"},
+                       {connections[1], "2@b"},
+                       {connections[0], "3@c"},
+                       {connections[0] + connections[1] + 1, "4@d"}});
+    EXPECT_EQ(first.receive(std::chrono::seconds(10)), "Ack=1@a\nAck=3@c\n");
+    EXPECT_EQ(second.receive(std::chrono::seconds(10)), "Ack=2@b\n");
+}
+
+TEST(LogHostAcknowledgementTest, OnlyARecordIdThatFitsOneLineIsAcknowledged) {
+    const struct {
+        std::optional<std::string> recordId;
+        bool acknowledged;
+    } cases[] = {
+        {"7@2024/05/01-09:00:00.000", true},
+        {"", true},
+        {"caf\u00e9 \u2713", true},
+        {std::nullopt, false},
+        {"7\n@x", false},
+        {"7\r", false},
+        {std::string("a\0b", 3), false},
+        {"tab\there", false},
+        {"del\x7f", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LogHost::acknowledgeable(c.recordId).has_value(), c.acknowledged)
+            << c.recordId.value_or("(none)");
+
+    // The printed line's record gives it, when it is a text.
+    std::optional<std::string> id;
+    LogHost::recordLine(R"({"Record_ID":"5@x"})", "desk", "127.0.0.1:1", &id);
+    EXPECT_EQ(id, "5@x");
+    for (const char* payload :
+         {R"({"Record_ID":5})", "not json", R"(["Record_ID"])", R"({"Record_ID":"5\u0001"})"}) {
+        LogHost::recordLine(payload, "desk", "127.0.0.1:1", &id);
+        EXPECT_FALSE(id) << payload;
+    }
 }
 
 TEST(LogHostRecordLineTest, PayloadsAreShownAsJsonOrAsText) {
