@@ -6,6 +6,7 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 #include <unistd.h>
@@ -22,6 +23,12 @@ constexpr std::size_t kMaxPendingCommandBytes = 1024 * 1024;
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // After a failed accept (for instance out of file descriptors) before the next attempt.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+// A connection idle (no whole frame) for less than this is not closed to make room: an active
+// monitor is not cut off for a newcomer.
+constexpr auto kEvictableAfter = std::chrono::seconds(1);
+// While a monitor waits in the backlog for room, how often the host looks for an idle
+// connection to close.
+constexpr auto kRoomCheck = std::chrono::milliseconds(250);
 
 // Nesting beyond which a payload is shown as text: writing JSON back out recurses once per
 // level, and a 64 KiB payload can nest some 32,000 levels deep.
@@ -99,7 +106,7 @@ public:
     Server(Options options, RecordSink records, DiagnosticSink diagnostics)
         : options_(std::move(options)), records_(std::move(records)),
           diagnostics_(std::move(diagnostics)), acceptor_(io_), input_(io_),
-          signals_(io_, SIGINT, SIGTERM), acceptRetry_(io_), drainDeadline_(io_),
+          signals_(io_, SIGINT, SIGTERM), acceptRetry_(io_), drainDeadline_(io_), sweep_(io_),
           readBuffer_(kReadBufferBytes) {}
 
     bool listen(std::string* error);
@@ -131,6 +138,11 @@ private:
 
     void waitForSignal();
     void accept();
+    // Closes the connection idle longest among those of the address (all when empty) that may
+    // make room; false when there is none.
+    bool makeRoom(const std::string& address);
+    // Closes the connections idle beyond their timeout; runs periodically.
+    void sweepIdle();
     void serve(asio::ip::tcp::socket socket);
     void readInput();
     void beginStop();
@@ -155,6 +167,9 @@ private:
     asio::signal_set signals_;
     asio::steady_timer acceptRetry_;
     asio::steady_timer drainDeadline_;
+    asio::steady_timer sweep_;
+    std::unordered_map<std::string, std::size_t> perAddress_;
+    std::uint64_t closedIdle_ = 0, evicted_ = 0, turnedAway_ = 0; // since the last report
     std::vector<char> readBuffer_;
     std::list<std::shared_ptr<Session>> sessions_;
     std::unordered_map<std::uint64_t, std::weak_ptr<Session>> byConnection_;
@@ -176,6 +191,26 @@ public:
           connection_(connection), label_(address_ + ":" + std::to_string(port_)) {}
 
     std::uint64_t connection() const { return connection_; }
+    const std::string& address() const { return address_; }
+    // When its last whole frame came (when it connected, before its first).
+    std::chrono::steady_clock::time_point lastFrame() const { return lastFrame_; }
+    bool idleTooLong(std::chrono::steady_clock::time_point now) const {
+        return now - lastFrame_ >=
+               (framed_ ? server_.options_.idleTimeout : server_.options_.firstFrameTimeout);
+    }
+    // Reading was paused: the peer could not have sent meanwhile.
+    void forgiveIdle() { lastFrame_ = std::chrono::steady_clock::now(); }
+
+    // Closes the connection to make room, after taking the frames its socket already holds.
+    void evict() {
+        for (int reads = 0; reads < 16 && !finished_; ++reads) {
+            asio::error_code error;
+            const std::size_t count = socket_.read_some(asio::buffer(server_.readBuffer_), error);
+            if (error || !consume(count))
+                break;
+        }
+        finish({});
+    }
 
     void start(std::list<std::shared_ptr<Session>>::iterator position) {
         position_ = position;
@@ -314,6 +349,8 @@ private:
                 finish("bad frame (" + reason + "); closing the connection");
                 return false;
             }
+            lastFrame_ = std::chrono::steady_clock::now();
+            framed_ = true;
             if (frame.type == kSocketFrameTypeComputerName) {
                 computerName_ = std::move(frame.payload);
                 server_.diagnostics_(label_ + ": computer name " + quoted(computerName_));
@@ -350,6 +387,8 @@ private:
     std::size_t pendingBytes_ = 0;
     std::string acknowledgements_;
     bool acknowledgementsPosted_ = false;
+    std::chrono::steady_clock::time_point lastFrame_ = std::chrono::steady_clock::now();
+    bool framed_ = false;
     bool waiting_ = false;
     bool parked_ = false;
     bool finished_ = false;
@@ -383,6 +422,7 @@ bool LogHost::Server::listen(std::string* error) {
 void LogHost::Server::run() {
     waitForSignal();
     accept();
+    sweepIdle();
     if (options_.readStandardInput) {
         asio::error_code code;
         input_.assign(::dup(STDIN_FILENO), code);
@@ -407,9 +447,29 @@ void LogHost::Server::waitForSignal() {
 }
 
 void LogHost::Server::accept() {
-    if (stopping_ || accepting_ || sessions_.size() >= options_.maxConnections)
+    if (stopping_ || accepting_)
         return;
     accepting_ = true;
+    if (sessions_.size() >= options_.maxConnections) {
+        // Full: once a monitor knocks, an idle connection may make room for it; otherwise it
+        // waits in the backlog and the host looks again a little later.
+        acceptor_.async_wait(asio::ip::tcp::acceptor::wait_read,
+                             [this](const asio::error_code& error) {
+                                 accepting_ = false;
+                                 if (error || stopping_)
+                                     return;
+                                 if (sessions_.size() < options_.maxConnections || makeRoom({})) {
+                                     accept();
+                                     return;
+                                 }
+                                 acceptRetry_.expires_after(kRoomCheck);
+                                 acceptRetry_.async_wait([this](const asio::error_code& timer) {
+                                     if (!timer)
+                                         accept();
+                                 });
+                             });
+        return;
+    }
     acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
         accepting_ = false;
         if (error == asio::error::operation_aborted || (error && stopping_))
@@ -431,11 +491,65 @@ void LogHost::Server::accept() {
     });
 }
 
+bool LogHost::Server::makeRoom(const std::string& address) {
+    if (readingPaused_)
+        return false; // the connections may hold frames the host cannot take now
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<Session> oldest;
+    for (const auto& session : sessions_) {
+        if ((!address.empty() && session->address() != address) ||
+            now - session->lastFrame() < kEvictableAfter)
+            continue;
+        if (!oldest || session->lastFrame() < oldest->lastFrame())
+            oldest = session;
+    }
+    if (!oldest)
+        return false;
+    ++evicted_;
+    oldest->evict();
+    return true;
+}
+
+void LogHost::Server::sweepIdle() {
+    const auto shortest = std::min(options_.firstFrameTimeout, options_.idleTimeout);
+    sweep_.expires_after(std::clamp<std::chrono::milliseconds>(
+        shortest / 4, std::chrono::milliseconds(10), std::chrono::seconds(1)));
+    sweep_.async_wait([this](const asio::error_code& error) {
+        if (error || stopping_)
+            return;
+        if (!readingPaused_) {
+            const auto now = std::chrono::steady_clock::now();
+            std::vector<std::shared_ptr<Session>> idle;
+            for (const auto& session : sessions_) {
+                if (session->idleTooLong(now))
+                    idle.push_back(session);
+            }
+            for (const auto& session : idle)
+                session->finish({});
+            closedIdle_ += idle.size();
+        }
+        // One line for all the connections a flood makes the host close.
+        if (closedIdle_ + evicted_ + turnedAway_ > 0) {
+            diagnostics_("closed " + std::to_string(closedIdle_) + " idle connection(s) and " +
+                         std::to_string(evicted_) + " to make room; turned away " +
+                         std::to_string(turnedAway_) + " beyond the limit of their address");
+            closedIdle_ = evicted_ = turnedAway_ = 0;
+        }
+        sweepIdle();
+    });
+}
+
 void LogHost::Server::serve(asio::ip::tcp::socket socket) {
     asio::error_code code;
     const auto peer = socket.remote_endpoint(code);
-    auto session = std::make_shared<Session>(*this, std::move(socket),
-                                             code ? std::string("?") : peer.address().to_string(),
+    const std::string address = code ? std::string("?") : peer.address().to_string();
+    if (perAddress_[address] >= options_.maxConnectionsPerAddress && !makeRoom(address)) {
+        ++turnedAway_;
+        socket.close(code);
+        return;
+    }
+    ++perAddress_[address];
+    auto session = std::make_shared<Session>(*this, std::move(socket), address,
                                              code ? 0 : peer.port(), ++lastConnection_);
     sessions_.push_back(session);
     byConnection_.emplace(session->connection(), session);
@@ -481,6 +595,7 @@ void LogHost::Server::beginStop() {
     }
     acceptor_.close(ignored);
     acceptRetry_.cancel();
+    sweep_.cancel();
     input_.close(ignored);
     if (sessions_.empty()) {
         io_.stop();
@@ -501,6 +616,8 @@ void LogHost::Server::beginStop() {
 
 void LogHost::Server::resume() {
     readingPaused_ = false;
+    for (const auto& session : sessions_)
+        session->forgiveIdle();
     auto parked = std::move(parked_);
     parked_.clear();
     for (const auto& entry : parked) {
@@ -522,6 +639,9 @@ void LogHost::Server::deliverAcknowledgements(
 
 void LogHost::Server::remove(std::list<std::shared_ptr<Session>>::iterator position) {
     byConnection_.erase((*position)->connection());
+    if (const auto count = perAddress_.find((*position)->address());
+        count != perAddress_.end() && --count->second == 0)
+        perAddress_.erase(count);
     sessions_.erase(position);
     if (stopping_) {
         if (sessions_.empty())

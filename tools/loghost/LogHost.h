@@ -39,7 +39,16 @@ struct LogHostAcknowledgement {
 // monitor until resumeReading(): the buffers fill, the TCP windows close and the records stay
 // in the monitors' event logs. Memory stays bounded: one read buffer is shared by every
 // connection, a connection keeps only the unfinished frame it is receiving, and at most
-// maxConnections are served at once (further monitors wait in the listen backlog).
+// maxConnections are served at once.
+//
+// Peers that hold places without sending: a connection that sends no whole frame within
+// firstFrameTimeout of connecting, or none for idleTimeout after its last one, is closed (bytes
+// of an unfinished frame do not count: a peer sending a byte a second is idle). At most
+// maxConnectionsPerAddress connections come from one address. When a limit is reached, the
+// connection (of that address, or of all) whose last frame is oldest makes room for the new
+// one, provided it has been idle at least a second and reading is not paused; otherwise a
+// monitor beyond maxConnections waits in the listen backlog, and one beyond its address's
+// limit is turned away (it connects again on its next tick).
 //
 // Acknowledgements: right after accepting a monitor the host sends it the line "Ack=", which
 // says that this host acknowledges. Whoever stores the records then calls acknowledge() with
@@ -61,6 +70,9 @@ public:
         // Receive buffer of each monitor's socket (0: the system's default).
         std::size_t receiveBufferBytes = 0;
         std::size_t maxConnections = 4096;
+        std::size_t maxConnectionsPerAddress = 256;
+        std::chrono::milliseconds firstFrameTimeout{10000};
+        std::chrono::milliseconds idleTimeout{600000};
         // How long a stop may spend reading what the connections still hold.
         std::chrono::milliseconds drainTime{5000};
     };

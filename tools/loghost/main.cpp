@@ -25,7 +25,8 @@ constexpr const char* kUsage =
     "usage: moorline-loghost [--listen ADDRESS:PORT] [--database CONNINFO] [--output FILE]\n"
     "                        [--send LINE]... [--ready-file FILE] [--hold-limit BYTES]\n"
     "                        [--max-connections N] [--state-directory DIR]\n"
-    "                        [--spool-limit BYTES]\n"
+    "                        [--spool-limit BYTES] [--max-connections-per-address N]\n"
+    "                        [--first-frame-timeout SECONDS] [--idle-timeout SECONDS]\n"
     "  --listen           address and port to listen on (default 127.0.0.1:9999; port 0 picks\n"
     "                     one)\n"
     "  --database         store the records in PostgreSQL (a libpq connection string or URI;\n"
@@ -39,6 +40,13 @@ constexpr const char* kUsage =
     "  --hold-limit       bytes of received records held in memory for the database before the\n"
     "                     host stops reading from the monitors (default 8388608)\n"
     "  --max-connections  monitors served at once; more wait to be accepted (default 4096)\n"
+    "  --max-connections-per-address\n"
+    "                     connections from one address at once (default 256)\n"
+    "  --first-frame-timeout\n"
+    "                     close a connection that sends no whole frame this long after\n"
+    "                     connecting (default 10)\n"
+    "  --idle-timeout     close a connection that sends no whole frame this long after its\n"
+    "                     last (default 600)\n"
     "  --state-directory  with --database: keep the records the database cannot take now in a\n"
     "                     spool in DIR (default $STATE_DIRECTORY when set), acknowledge them\n"
     "                     and store them once it is back, also after a restart\n"
@@ -53,6 +61,8 @@ constexpr int kDatabaseConnections = 2;
 // How long a stop may spend storing what the host still holds.
 constexpr auto kStoreOnStop = std::chrono::seconds(10);
 constexpr std::size_t kSpoolLimitBytes = 1024ull * 1024 * 1024;
+// A week: the timeouts stay far from overflowing the clock's arithmetic.
+constexpr std::size_t kLongestTimeout = 7 * 24 * 3600;
 
 // "host:port", "[v6]:port"; false when malformed.
 bool parseListen(const std::string& text, moorline::LogHost::Options& options) {
@@ -133,6 +143,20 @@ int main(int argc, char** argv) {
         } else if (arg == "--hold-limit" && hasValue) {
             if (!parseCount(args[++i], writerOptions.holdLimitBytes)) {
                 std::cerr << "moorline-loghost: bad --hold-limit value " << args[i] << "\n";
+                return 2;
+            }
+        } else if ((arg == "--first-frame-timeout" || arg == "--idle-timeout") && hasValue) {
+            std::size_t seconds = 0;
+            if (!parseCount(args[++i], seconds) || seconds > kLongestTimeout) {
+                std::cerr << "moorline-loghost: bad " << arg << " value " << args[i] << "\n";
+                return 2;
+            }
+            (arg == "--idle-timeout" ? options.idleTimeout : options.firstFrameTimeout) =
+                std::chrono::seconds(seconds);
+        } else if (arg == "--max-connections-per-address" && hasValue) {
+            if (!parseCount(args[++i], options.maxConnectionsPerAddress)) {
+                std::cerr << "moorline-loghost: bad --max-connections-per-address value " << args[i]
+                          << "\n";
                 return 2;
             }
         } else if (arg == "--state-directory" && hasValue) {

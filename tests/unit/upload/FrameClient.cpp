@@ -61,6 +61,20 @@ bool FrameClient::closedByHost() {
     }
 }
 
+bool FrameClient::closedByHostWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[256];
+        if (::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            return true;
+    }
+}
+
 std::string FrameClient::receive(std::chrono::milliseconds limit) {
     pollfd entry{fd_, POLLIN, 0};
     if (fd_ < 0 || ::poll(&entry, 1, static_cast<int>(limit.count())) <= 0)
