@@ -543,17 +543,20 @@ void LogHost::Server::serve(asio::ip::tcp::socket socket) {
     asio::error_code code;
     const auto peer = socket.remote_endpoint(code);
     const std::string address = code ? std::string("?") : peer.address().to_string();
-    if (perAddress_[address] >= options_.maxConnectionsPerAddress && !makeRoom(address)) {
-        ++turnedAway_;
-        socket.close(code);
-        return;
-    }
+    // One beyond its address's limit is turned away, but only after what it already sent is
+    // read: the kernel has acknowledged that.
+    const bool turnedAway =
+        perAddress_[address] >= options_.maxConnectionsPerAddress && !makeRoom(address);
     ++perAddress_[address];
     auto session = std::make_shared<Session>(*this, std::move(socket), address,
                                              code ? 0 : peer.port(), ++lastConnection_);
     sessions_.push_back(session);
     byConnection_.emplace(session->connection(), session);
     session->start(std::prev(sessions_.end()));
+    if (turnedAway) {
+        ++turnedAway_;
+        session->evict();
+    }
 }
 
 void LogHost::Server::readInput() {

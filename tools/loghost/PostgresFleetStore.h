@@ -9,8 +9,9 @@ namespace moorline {
 
 class PostgresConnection;
 
-// The fleet log store in PostgreSQL: each batch is one INSERT of column arrays into
-// "moorline_records" (one transaction) that skips records whose key is already stored.
+// The fleet log store in PostgreSQL: each batch is copied (COPY) into a temporary staging
+// table and moved into "moorline_records" with one INSERT that skips records whose key is
+// already stored, in one transaction.
 //
 // A lost connection is opened again on the next batch (and the schema checked again). A batch
 // that fails on the value of a row (SQLSTATE classes 22 and 54) is split in halves until the
@@ -26,6 +27,10 @@ public:
     ~PostgresFleetStore() override;
 
     Result store(std::span<const FleetRecord> records) override;
+
+    // The records as rows of COPY's text format: their position in the batch, then the
+    // columns of "moorline_records" after "id".
+    static std::string copyRows(std::span<const FleetRecord> records);
 
 private:
     explicit PostgresFleetStore(std::string conninfo);
