@@ -344,11 +344,10 @@ void BM_FleetIngestAgainstCopy(benchmark::State& state) {
         const std::span<const FleetRecord> all(rows);
 
         auto& copy = *databases["copy"];
-        copy.exec("ALTER TABLE moorline_records ADD COLUMN position integer");
         const std::string copyText = PostgresFleetStore::copyRows(all);
         const double copySeconds = timed([&] {
             return copy
-                .copyIn("COPY moorline_records (position, record_key, received_at, "
+                .copyIn("COPY moorline_records (record_key, received_at, "
                         "sender_address, sender_name, type, time_stamp, unique_dock_name, "
                         "computer_name, user_name, record) FROM STDIN",
                         copyText)

@@ -11,22 +11,27 @@ namespace moorline {
 
 namespace {
 
-// A batch is copied into a table of this connection's own (COPY is PostgreSQL's fastest way in)
-// and moved from there with one INSERT that skips the keys already stored; the rows of the
-// table go at the commit.
+// The columns a batch fills, in the order of its COPY rows.
+#define MOORLINE_COLUMNS                                                                           \
+    "record_key, received_at, sender_address, sender_name, type, time_stamp, unique_dock_name, "   \
+    "computer_name, user_name, record"
+// A batch goes in by COPY, PostgreSQL's fastest way in, straight into the records: the unique
+// key makes the whole COPY fail when a record of it is stored already (one sent again), and
+// such a batch is copied into a table of this connection's own instead and moved from there
+// with one INSERT that skips the keys already stored (the table's rows go at the commit).
+constexpr const char* kDirectCopy = "COPY moorline_records (" MOORLINE_COLUMNS ") FROM STDIN";
 constexpr const char* kStaging =
-    "CREATE TEMPORARY TABLE IF NOT EXISTS moorline_staging (position integer, record_key bytea, "
+    "CREATE TEMPORARY TABLE IF NOT EXISTS moorline_staging (record_key bytea, "
     "received_at timestamptz, sender_address inet, sender_name text, type text, "
     "time_stamp timestamp, unique_dock_name text, computer_name text, user_name text, "
     "record jsonb) ON COMMIT DELETE ROWS";
 constexpr const char* kCopy = "COPY moorline_staging FROM STDIN";
 constexpr const char* kInsertName = "moorline_insert_records";
 constexpr const char* kInsert =
-    "INSERT INTO moorline_records (record_key, received_at, sender_address, sender_name, type, "
-    "time_stamp, unique_dock_name, computer_name, user_name, record) "
-    "SELECT record_key, received_at, sender_address, sender_name, type, time_stamp, "
-    "unique_dock_name, computer_name, user_name, record FROM moorline_staging ORDER BY position "
-    "ON CONFLICT (record_key) DO NOTHING";
+    "INSERT INTO moorline_records (" MOORLINE_COLUMNS ") SELECT " MOORLINE_COLUMNS
+    " FROM moorline_staging ON CONFLICT (record_key) DO NOTHING";
+#undef MOORLINE_COLUMNS
+constexpr const char* kUniqueViolation = "23505";
 // Two log hosts storing the same re-sent records at once can deadlock on the key index; the
 // loser simply tries again.
 constexpr int kConflictAttempts = 3;
@@ -93,10 +98,7 @@ std::string PostgresFleetStore::copyRows(std::span<const FleetRecord> records) {
     for (const auto& record : records)
         size += record.record.size() + 256;
     rows.reserve(size);
-    std::size_t position = 0;
     for (const auto& record : records) {
-        rows += std::to_string(position++);
-        rows += '\t';
         if (record.key)
             addBytes(rows, *record.key);
         else
@@ -179,10 +181,11 @@ bool PostgresFleetStore::insertRange(std::span<const FleetRecord> records, std::
                                      std::size_t end, Result& result) {
     const std::string rows = copyRows(records.subspan(begin, end - begin));
     for (int attempt = 1;; ++attempt) {
+        const bool direct = copyDirectly_;
         auto outcome = connection_->exec("BEGIN");
         if (outcome.ok())
-            outcome = connection_->copyIn(kCopy, rows);
-        if (outcome.ok())
+            outcome = connection_->copyIn(direct ? kDirectCopy : kCopy, rows);
+        if (outcome.ok() && !direct)
             outcome = connection_->execPrepared(kInsertName, {});
         const std::size_t inserted = outcome.ok() ? outcome.affected() : 0;
         if (outcome.ok())
@@ -190,11 +193,17 @@ bool PostgresFleetStore::insertRange(std::span<const FleetRecord> records, std::
         if (outcome.ok()) {
             result.inserted += inserted;
             result.settled = end;
+            // Copied straight in again once a batch held nothing stored already.
+            copyDirectly_ = inserted == end - begin;
             return true;
         }
         if (!connection_->broken())
             connection_->exec("ROLLBACK");
         const std::string state = outcome.sqlState();
+        if (direct && state == kUniqueViolation) {
+            copyDirectly_ = false; // records sent again: the next batches skip them
+            continue;
+        }
         if (isConflict(state) && attempt < kConflictAttempts)
             continue;
         if (isRowError(state)) {

@@ -9,9 +9,10 @@ namespace moorline {
 
 class PostgresConnection;
 
-// The fleet log store in PostgreSQL: each batch is copied (COPY) into a temporary staging
-// table and moved into "moorline_records" with one INSERT that skips records whose key is
-// already stored, in one transaction.
+// The fleet log store in PostgreSQL: each batch is one transaction that copies it (COPY)
+// straight into "moorline_records"; a batch that holds a record stored already (its key is
+// unique) is copied into a temporary staging table instead and moved from there with one
+// INSERT that skips the keys already stored.
 //
 // A lost connection is opened again on the next batch (and the schema checked again). A batch
 // that fails on the value of a row (SQLSTATE classes 22 and 54) is split in halves until the
@@ -28,8 +29,8 @@ public:
 
     Result store(std::span<const FleetRecord> records) override;
 
-    // The records as rows of COPY's text format: their position in the batch, then the
-    // columns of "moorline_records" after "id".
+    // The records as rows of COPY's text format: the columns of "moorline_records" after
+    // "id".
     static std::string copyRows(std::span<const FleetRecord> records);
 
 private:
@@ -42,6 +43,9 @@ private:
 
     std::string conninfo_;
     std::unique_ptr<PostgresConnection> connection_;
+    // Whether the next batch is copied straight into the records (none of the last was
+    // stored already).
+    bool copyDirectly_ = true;
 };
 
 } // namespace moorline
