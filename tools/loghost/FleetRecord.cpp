@@ -181,6 +181,7 @@ std::optional<FleetRecord> FleetRecord::fromReceived(const LogHostRecord& receiv
         row.key = sha256(Json::array({kKeyVersion, row.senderName, std::move(lasting)}).dump());
     }
     row.record = received.payload;
+    row.recordId = field(fields, kUploadRecordIDKey);
     return row;
 }
 

@@ -42,7 +42,8 @@ struct FleetRecord {
     std::optional<std::string> uniqueDockName;
     std::optional<std::string> computerName;
     std::optional<std::string> userName;
-    std::string record; // the payload's JSON text
+    std::string record;                  // the payload's JSON text
+    std::optional<std::string> recordId; // "Record_ID", to acknowledge the record with
 
     // A record frame as a row; none (with the reason in error) when the payload is not a
     // record: a JSON object whose values are all texts without NUL characters.

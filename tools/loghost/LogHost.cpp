@@ -7,9 +7,11 @@
 
 #include <asio.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <list>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace moorline {
 
@@ -22,10 +24,19 @@ constexpr std::size_t kMaxPendingCommandBytes = 1024 * 1024;
 constexpr std::size_t kReadBufferBytes = 64 * 1024;
 // After a failed accept (for instance out of file descriptors) before the next attempt.
 constexpr auto kAcceptRetry = std::chrono::milliseconds(100);
+// A connection idle (no whole frame) for less than this is not closed to make room: an active
+// monitor is not cut off for a newcomer.
+constexpr auto kEvictableAfter = std::chrono::seconds(1);
+// While a monitor waits in the backlog for room, how often the host looks for an idle
+// connection to close.
+constexpr auto kRoomCheck = std::chrono::milliseconds(250);
 
 // Nesting beyond which a payload is shown as text: writing JSON back out recurses once per
 // level, and a 64 KiB payload can nest some 32,000 levels deep.
 constexpr int kMaxLineNesting = 64;
+
+// The line that announces acknowledgements, and the start of each acknowledgement.
+constexpr std::string_view kAcknowledgementKey = "Ack=";
 
 bool wouldBlock(const asio::error_code& error) {
     return error == asio::error::would_block || error == asio::error::try_again;
@@ -33,12 +44,31 @@ bool wouldBlock(const asio::error_code& error) {
 
 } // namespace
 
+std::optional<std::string> LogHost::acknowledgeable(const std::optional<std::string>& recordId) {
+    if (!recordId)
+        return std::nullopt;
+    for (const char c : *recordId) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            return std::nullopt;
+    }
+    return recordId;
+}
+
 std::string LogHost::recordLine(const std::string& payload, const std::string& computerName,
-                                const std::string& address) {
+                                const std::string& address, std::optional<std::string>* recordId) {
     Json line = Json::object();
     line["address"] = address;
     line["computerName"] = computerName;
     Json record = Nesting::parseJson(payload, kMaxLineNesting);
+    if (recordId) {
+        recordId->reset();
+        if (record.is_object()) {
+            const auto id = record.find(kUploadRecordIDKey);
+            if (id != record.end() && id->is_string())
+                *recordId = acknowledgeable(id->get<std::string>());
+        }
+    }
     line["record"] = record.is_discarded() ? Json(payload) : std::move(record);
     return line.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -52,7 +82,7 @@ public:
     Server(Options options, RecordSink records, DiagnosticSink diagnostics)
         : options_(std::move(options)), records_(std::move(records)),
           diagnostics_(std::move(diagnostics)), acceptor_(io_), input_(io_),
-          signals_(io_, SIGINT, SIGTERM), acceptRetry_(io_), drainDeadline_(io_),
+          signals_(io_, SIGINT, SIGTERM), acceptRetry_(io_), drainDeadline_(io_), sweep_(io_),
           readBuffer_(kReadBufferBytes) {}
 
     bool listen(std::string* error);
@@ -67,6 +97,11 @@ public:
     void resumeReading() {
         asio::post(io_, [this] { resume(); });
     }
+    void acknowledge(std::vector<LogHostAcknowledgement> acknowledgements) {
+        asio::post(io_, [this, acknowledgements = std::move(acknowledgements)] {
+            deliverAcknowledgements(acknowledgements);
+        });
+    }
 
 private:
     friend class LogHost::Session;
@@ -79,6 +114,11 @@ private:
 
     void waitForSignal();
     void accept();
+    // Closes the connection idle longest among those of the address (all when empty) that may
+    // make room; false when there is none.
+    bool makeRoom(const std::string& address);
+    // Closes the connections idle beyond their timeout; runs periodically.
+    void sweepIdle();
     void serve(asio::ip::tcp::socket socket);
     void readInput();
     void beginStop();
@@ -91,6 +131,7 @@ private:
             readingPaused_ = true;
     }
     void remove(std::list<std::shared_ptr<Session>>::iterator position);
+    void deliverAcknowledgements(const std::vector<LogHostAcknowledgement>& acknowledgements);
 
     Options options_;
     RecordSink records_;
@@ -102,8 +143,13 @@ private:
     asio::signal_set signals_;
     asio::steady_timer acceptRetry_;
     asio::steady_timer drainDeadline_;
+    asio::steady_timer sweep_;
+    std::unordered_map<std::string, std::size_t> perAddress_;
+    std::uint64_t closedIdle_ = 0, evicted_ = 0, turnedAway_ = 0; // since the last report
     std::vector<char> readBuffer_;
     std::list<std::shared_ptr<Session>> sessions_;
+    std::unordered_map<std::uint64_t, std::weak_ptr<Session>> byConnection_;
+    std::uint64_t lastConnection_ = 0;
     std::vector<std::weak_ptr<Session>> parked_;
     bool accepting_ = false;
     bool readingPaused_ = false;
@@ -115,17 +161,43 @@ private:
 // shared buffer: a connection that waits for data holds no buffer of its own.
 class LogHost::Session : public std::enable_shared_from_this<Session> {
 public:
-    Session(Server& server, asio::ip::tcp::socket socket, std::string address, std::uint16_t port)
+    Session(Server& server, asio::ip::tcp::socket socket, std::string address, std::uint16_t port,
+            std::uint64_t connection)
         : server_(server), socket_(std::move(socket)), address_(std::move(address)), port_(port),
-          label_(address_ + ":" + std::to_string(port_)) {}
+          connection_(connection), label_(address_ + ":" + std::to_string(port_)) {}
+
+    std::uint64_t connection() const { return connection_; }
+    const std::string& address() const { return address_; }
+    // When its last whole frame came (when it connected, before its first).
+    std::chrono::steady_clock::time_point lastFrame() const { return lastFrame_; }
+    bool idleTooLong(std::chrono::steady_clock::time_point now) const {
+        return now - lastFrame_ >=
+               (framed_ ? server_.options_.idleTimeout : server_.options_.firstFrameTimeout);
+    }
+    // Reading was paused: the peer could not have sent meanwhile.
+    void forgiveIdle() { lastFrame_ = std::chrono::steady_clock::now(); }
+
+    // Closes the connection to make room, after taking the frames its socket already holds.
+    void evict() {
+        for (int reads = 0; reads < 16 && !finished_; ++reads) {
+            asio::error_code error;
+            const std::size_t count = socket_.read_some(asio::buffer(server_.readBuffer_), error);
+            if (error || !consume(count))
+                break;
+        }
+        finish({});
+    }
 
     void start(std::list<std::shared_ptr<Session>>::iterator position) {
         position_ = position;
         asio::error_code ignored;
         socket_.non_blocking(true, ignored);
         server_.diagnostics_(label_ + ": monitor connected");
+        // One write: an old monitor stores its settings once per chunk it receives.
+        std::string lines = std::string(kAcknowledgementKey) + "\n";
         for (const auto& command : server_.options_.initialCommands)
-            send(command);
+            lines += command + "\n";
+        sendLines(std::move(lines));
         pump();
     }
 
@@ -177,17 +249,23 @@ public:
         asio::post(server_.io_, [self = shared_from_this()] { self->pump(); });
     }
 
-    void send(const std::string& line) {
+    void send(const std::string& line) { sendLines(line + "\n"); }
+
+    // Queues the acknowledgement; those queued before the host's thread turns to them go out
+    // in one write.
+    void acknowledge(const std::string& recordId) {
         if (finished_)
             return;
-        if (pendingBytes_ + line.size() + 1 > kMaxPendingCommandBytes) {
-            server_.diagnostics_(label_ + ": not reading; command dropped");
+        acknowledgements_ += kAcknowledgementKey;
+        acknowledgements_ += recordId;
+        acknowledgements_ += '\n';
+        if (acknowledgementsPosted_)
             return;
-        }
-        pendingBytes_ += line.size() + 1;
-        outgoing_.push_back(line + "\n");
-        if (outgoing_.size() == 1)
-            write();
+        acknowledgementsPosted_ = true;
+        asio::post(server_.io_, [self = shared_from_this()] {
+            self->acknowledgementsPosted_ = false;
+            self->sendLines(std::exchange(self->acknowledgements_, {}));
+        });
     }
 
     // Ends the connection; a reason is reported as a diagnostic.
@@ -203,6 +281,21 @@ public:
     }
 
 private:
+    // Queues complete lines for writing. A monitor that does not read them gets no more once
+    // they pile up; an acknowledgement lost that way only makes it send the record again.
+    void sendLines(std::string lines) {
+        if (finished_ || lines.empty())
+            return;
+        if (pendingBytes_ + lines.size() > kMaxPendingCommandBytes) {
+            server_.diagnostics_(label_ + ": not reading; command dropped");
+            return;
+        }
+        pendingBytes_ += lines.size();
+        outgoing_.push_back(std::move(lines));
+        if (outgoing_.size() == 1)
+            write();
+    }
+
     // Waiting only after a read found the socket empty: the reactor reports new data as an
     // edge, so data that was already there would not wake us.
     void waitForData() {
@@ -232,12 +325,15 @@ private:
                 finish("bad frame (" + reason + "); closing the connection");
                 return false;
             }
+            lastFrame_ = std::chrono::steady_clock::now();
+            framed_ = true;
             if (frame.type == kSocketFrameTypeComputerName) {
                 computerName_ = std::move(frame.payload);
                 server_.diagnostics_(label_ + ": computer name " + quoted(computerName_));
             } else {
                 server_.deliver(LogHostRecord{std::move(frame.payload), computerName_, address_,
-                                              port_, std::chrono::system_clock::now()});
+                                              port_, std::chrono::system_clock::now(),
+                                              connection_});
             }
         }
     }
@@ -258,12 +354,17 @@ private:
     asio::ip::tcp::socket socket_;
     std::string address_;
     std::uint16_t port_;
+    std::uint64_t connection_;
     std::string label_;
     std::list<std::shared_ptr<Session>>::iterator position_;
     std::string computerName_;
     LogHostFrameReader reader_;
     std::deque<std::string> outgoing_;
     std::size_t pendingBytes_ = 0;
+    std::string acknowledgements_;
+    bool acknowledgementsPosted_ = false;
+    std::chrono::steady_clock::time_point lastFrame_ = std::chrono::steady_clock::now();
+    bool framed_ = false;
     bool waiting_ = false;
     bool parked_ = false;
     bool finished_ = false;
@@ -297,6 +398,7 @@ bool LogHost::Server::listen(std::string* error) {
 void LogHost::Server::run() {
     waitForSignal();
     accept();
+    sweepIdle();
     if (options_.readStandardInput) {
         asio::error_code code;
         input_.assign(::dup(STDIN_FILENO), code);
@@ -321,9 +423,29 @@ void LogHost::Server::waitForSignal() {
 }
 
 void LogHost::Server::accept() {
-    if (stopping_ || accepting_ || sessions_.size() >= options_.maxConnections)
+    if (stopping_ || accepting_)
         return;
     accepting_ = true;
+    if (sessions_.size() >= options_.maxConnections) {
+        // Full: once a monitor knocks, an idle connection may make room for it; otherwise it
+        // waits in the backlog and the host looks again a little later.
+        acceptor_.async_wait(asio::ip::tcp::acceptor::wait_read,
+                             [this](const asio::error_code& error) {
+                                 accepting_ = false;
+                                 if (error || stopping_)
+                                     return;
+                                 if (sessions_.size() < options_.maxConnections || makeRoom({})) {
+                                     accept();
+                                     return;
+                                 }
+                                 acceptRetry_.expires_after(kRoomCheck);
+                                 acceptRetry_.async_wait([this](const asio::error_code& timer) {
+                                     if (!timer)
+                                         accept();
+                                 });
+                             });
+        return;
+    }
     acceptor_.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
         accepting_ = false;
         if (error == asio::error::operation_aborted || (error && stopping_))
@@ -345,14 +467,72 @@ void LogHost::Server::accept() {
     });
 }
 
+bool LogHost::Server::makeRoom(const std::string& address) {
+    if (readingPaused_)
+        return false; // the connections may hold frames the host cannot take now
+    const auto now = std::chrono::steady_clock::now();
+    std::shared_ptr<Session> oldest;
+    for (const auto& session : sessions_) {
+        if ((!address.empty() && session->address() != address) ||
+            now - session->lastFrame() < kEvictableAfter)
+            continue;
+        if (!oldest || session->lastFrame() < oldest->lastFrame())
+            oldest = session;
+    }
+    if (!oldest)
+        return false;
+    ++evicted_;
+    oldest->evict();
+    return true;
+}
+
+void LogHost::Server::sweepIdle() {
+    const auto shortest = std::min(options_.firstFrameTimeout, options_.idleTimeout);
+    sweep_.expires_after(std::clamp<std::chrono::milliseconds>(
+        shortest / 4, std::chrono::milliseconds(10), std::chrono::seconds(1)));
+    sweep_.async_wait([this](const asio::error_code& error) {
+        if (error || stopping_)
+            return;
+        if (!readingPaused_) {
+            const auto now = std::chrono::steady_clock::now();
+            std::vector<std::shared_ptr<Session>> idle;
+            for (const auto& session : sessions_) {
+                if (session->idleTooLong(now))
+                    idle.push_back(session);
+            }
+            for (const auto& session : idle)
+                session->finish({});
+            closedIdle_ += idle.size();
+        }
+        // One line for all the connections a flood makes the host close.
+        if (closedIdle_ + evicted_ + turnedAway_ > 0) {
+            diagnostics_("closed " + std::to_string(closedIdle_) + " idle connection(s) and " +
+                         std::to_string(evicted_) + " to make room; turned away " +
+                         std::to_string(turnedAway_) + " beyond the limit of their address");
+            closedIdle_ = evicted_ = turnedAway_ = 0;
+        }
+        sweepIdle();
+    });
+}
+
 void LogHost::Server::serve(asio::ip::tcp::socket socket) {
     asio::error_code code;
     const auto peer = socket.remote_endpoint(code);
-    auto session = std::make_shared<Session>(*this, std::move(socket),
-                                             code ? std::string("?") : peer.address().to_string(),
-                                             code ? 0 : peer.port());
+    const std::string address = code ? std::string("?") : peer.address().to_string();
+    // One beyond its address's limit is turned away, but only after what it already sent is
+    // read: the kernel has acknowledged that.
+    const bool turnedAway =
+        perAddress_[address] >= options_.maxConnectionsPerAddress && !makeRoom(address);
+    ++perAddress_[address];
+    auto session = std::make_shared<Session>(*this, std::move(socket), address,
+                                             code ? 0 : peer.port(), ++lastConnection_);
     sessions_.push_back(session);
+    byConnection_.emplace(session->connection(), session);
     session->start(std::prev(sessions_.end()));
+    if (turnedAway) {
+        ++turnedAway_;
+        session->evict();
+    }
 }
 
 void LogHost::Server::readInput() {
@@ -394,6 +574,7 @@ void LogHost::Server::beginStop() {
     }
     acceptor_.close(ignored);
     acceptRetry_.cancel();
+    sweep_.cancel();
     input_.close(ignored);
     if (sessions_.empty()) {
         io_.stop();
@@ -414,6 +595,8 @@ void LogHost::Server::beginStop() {
 
 void LogHost::Server::resume() {
     readingPaused_ = false;
+    for (const auto& session : sessions_)
+        session->forgiveIdle();
     auto parked = std::move(parked_);
     parked_.clear();
     for (const auto& entry : parked) {
@@ -422,7 +605,22 @@ void LogHost::Server::resume() {
     }
 }
 
+void LogHost::Server::deliverAcknowledgements(
+    const std::vector<LogHostAcknowledgement>& acknowledgements) {
+    for (const auto& acknowledgement : acknowledgements) {
+        const auto found = byConnection_.find(acknowledgement.connection);
+        if (found == byConnection_.end())
+            continue; // closed meanwhile: the monitor sends the record again
+        if (const auto session = found->second.lock())
+            session->acknowledge(acknowledgement.recordId);
+    }
+}
+
 void LogHost::Server::remove(std::list<std::shared_ptr<Session>>::iterator position) {
+    byConnection_.erase((*position)->connection());
+    if (const auto count = perAddress_.find((*position)->address());
+        count != perAddress_.end() && --count->second == 0)
+        perAddress_.erase(count);
     sessions_.erase(position);
     if (stopping_) {
         if (sessions_.empty())
@@ -452,6 +650,9 @@ void LogHost::stop() {
 }
 void LogHost::resumeReading() {
     server_->resumeReading();
+}
+void LogHost::acknowledge(std::vector<LogHostAcknowledgement> acknowledgements) {
+    server_->acknowledge(std::move(acknowledgements));
 }
 
 } // namespace moorline

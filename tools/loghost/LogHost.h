@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,15 @@ struct LogHostRecord {
     std::string peerAddress;  // the IP address of the connection
     std::uint16_t peerPort = 0;
     std::chrono::system_clock::time_point receivedAt;
+    // The connection it came on, to acknowledge it there; 0 for none (a record read back
+    // from the spool was acknowledged when it was written there).
+    std::uint64_t connection = 0;
+};
+
+// That a record is stored: sent to its connection as the line "Ack=<recordId>".
+struct LogHostAcknowledgement {
+    std::uint64_t connection = 0;
+    std::string recordId;
 };
 
 // The reference log host: accepts monitors, reads their frames, hands each event record to a
@@ -29,7 +39,22 @@ struct LogHostRecord {
 // monitor until resumeReading(): the buffers fill, the TCP windows close and the records stay
 // in the monitors' event logs. Memory stays bounded: one read buffer is shared by every
 // connection, a connection keeps only the unfinished frame it is receiving, and at most
-// maxConnections are served at once (further monitors wait in the listen backlog).
+// maxConnections are served at once.
+//
+// Peers that hold places without sending: a connection that sends no whole frame within
+// firstFrameTimeout of connecting, or none for idleTimeout after its last one, is closed (bytes
+// of an unfinished frame do not count: a peer sending a byte a second is idle). At most
+// maxConnectionsPerAddress connections come from one address. When a limit is reached, the
+// connection (of that address, or of all) whose last frame is oldest makes room for the new
+// one, provided it has been idle at least a second and reading is not paused; otherwise a
+// monitor beyond maxConnections waits in the listen backlog, and one beyond its address's
+// limit is turned away (it connects again on its next tick).
+//
+// Acknowledgements: right after accepting a monitor the host sends it the line "Ack=", which
+// says that this host acknowledges. Whoever stores the records then calls acknowledge() with
+// the "Record_ID"s of what is durably kept; each goes out as a line "Ack=<Record_ID>", and the
+// acknowledgements given to one connection before the host's thread gets to them go out in one
+// write (old monitors write their settings once per chunk they receive).
 //
 // On SIGINT, SIGTERM or stop() the host accepts no more monitors, reads what their connections
 // already hold (the kernel has acknowledged it), hands it to the sink and then closes them.
@@ -45,6 +70,9 @@ public:
         // Receive buffer of each monitor's socket (0: the system's default).
         std::size_t receiveBufferBytes = 0;
         std::size_t maxConnections = 4096;
+        std::size_t maxConnectionsPerAddress = 256;
+        std::chrono::milliseconds firstFrameTimeout{10000};
+        std::chrono::milliseconds idleTimeout{600000};
         // How long a stop may spend reading what the connections still hold.
         std::chrono::milliseconds drainTime{5000};
     };
@@ -69,12 +97,20 @@ public:
     void stop();
     // Thread-safe: the sink has room again.
     void resumeReading();
+    // Thread-safe: sends the acknowledgements to their connections (those still open).
+    void acknowledge(std::vector<LogHostAcknowledgement> acknowledgements);
+
+    // The "Record_ID" of a record as it may be acknowledged: none when the record has no such
+    // text or it holds a control character (it could not travel in one line).
+    static std::optional<std::string> acknowledgeable(const std::optional<std::string>& recordId);
 
     // The output line of a record frame: {"address", "computerName", "record"}; the record is
     // the payload's JSON, or its text when it is not JSON or nests deeper than 64 levels.
     // Invalid UTF-8 is replaced.
+    // recordId (when given) receives the record's acknowledgeable "Record_ID".
     static std::string recordLine(const std::string& payload, const std::string& computerName,
-                                  const std::string& address);
+                                  const std::string& address,
+                                  std::optional<std::string>* recordId = nullptr);
     // A text from a monitor as it may appear in a diagnostic: in JSON quotes, with control
     // characters escaped, so that it cannot forge lines of its own.
     static std::string quoted(const std::string& text);

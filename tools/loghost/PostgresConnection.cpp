@@ -105,6 +105,20 @@ PostgresConnection::execPrepared(const std::string& name,
                                values.data(), nullptr, nullptr, 0));
 }
 
+PostgresResult PostgresConnection::copyIn(const std::string& sql, std::string_view rows) {
+    pg_conn* connection = connection_.get();
+    PostgresResult started = wrap(PQexec(connection, sql.c_str()));
+    if (!started.result_ || PQresultStatus(started.result_.get()) != PGRES_COPY_IN)
+        return started;
+    const bool sent = PQputCopyData(connection, rows.data(), static_cast<int>(rows.size())) == 1;
+    PQputCopyEnd(connection, sent ? nullptr : "the rows could not be sent");
+    // The outcome, then the end of the results.
+    PostgresResult outcome = wrap(PQgetResult(connection));
+    while (pg_result* more = PQgetResult(connection))
+        PQclear(more);
+    return outcome;
+}
+
 bool PostgresConnection::broken() const {
     return PQstatus(connection_.get()) == CONNECTION_BAD;
 }

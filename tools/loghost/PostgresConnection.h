@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct pg_conn;
@@ -31,6 +32,8 @@ public:
     bool prepare(const std::string& name, const std::string& sql, std::string* error);
     PostgresResult execPrepared(const std::string& name,
                                 const std::vector<std::optional<std::string>>& parameters);
+    // Runs a "COPY ... FROM STDIN" statement with the rows in COPY's text format.
+    PostgresResult copyIn(const std::string& sql, std::string_view rows);
     // The connection is lost; a new one is needed.
     bool broken() const;
     std::string errorMessage() const;

@@ -1,41 +1,83 @@
 #include "tools/loghost/PostgresFleetStore.h"
 
 #include "tools/loghost/FleetSchema.h"
-#include "tools/loghost/PostgresArray.h"
 #include "tools/loghost/PostgresConnection.h"
 
-#include <array>
 #include <cstdio>
 #include <ctime>
+#include <span>
 
 namespace moorline {
 
 namespace {
 
+// The columns a batch fills, in the order of its COPY rows.
+#define MOORLINE_COLUMNS                                                                           \
+    "record_key, received_at, sender_address, sender_name, type, time_stamp, unique_dock_name, "   \
+    "computer_name, user_name, record"
+// A batch goes in by COPY, PostgreSQL's fastest way in, straight into the records: the unique
+// key makes the whole COPY fail when a record of it is stored already (one sent again), and
+// such a batch is copied into a table of this connection's own instead and moved from there
+// with one INSERT that skips the keys already stored (the table's rows go at the commit).
+constexpr const char* kDirectCopy = "COPY moorline_records (" MOORLINE_COLUMNS ") FROM STDIN";
+constexpr const char* kStaging =
+    "CREATE TEMPORARY TABLE IF NOT EXISTS moorline_staging (record_key bytea, "
+    "received_at timestamptz, sender_address inet, sender_name text, type text, "
+    "time_stamp timestamp, unique_dock_name text, computer_name text, user_name text, "
+    "record jsonb) ON COMMIT DELETE ROWS";
+constexpr const char* kCopy = "COPY moorline_staging FROM STDIN";
 constexpr const char* kInsertName = "moorline_insert_records";
 constexpr const char* kInsert =
-    "INSERT INTO moorline_records (record_key, received_at, sender_address, sender_name, type, "
-    "time_stamp, unique_dock_name, computer_name, user_name, record) "
-    "SELECT * FROM unnest($1::bytea[], $2::timestamptz[], $3::inet[], $4::text[], $5::text[], "
-    "$6::timestamp[], $7::text[], $8::text[], $9::text[], $10::jsonb[]) "
-    "ON CONFLICT (record_key) DO NOTHING";
+    "INSERT INTO moorline_records (" MOORLINE_COLUMNS ") SELECT " MOORLINE_COLUMNS
+    " FROM moorline_staging ON CONFLICT (record_key) DO NOTHING";
+#undef MOORLINE_COLUMNS
+constexpr const char* kUniqueViolation = "23505";
 // Two log hosts storing the same re-sent records at once can deadlock on the key index; the
 // loser simply tries again.
 constexpr int kConflictAttempts = 3;
 constexpr const char* kStatementMissing = "26000";
 
-std::string hex(const std::string& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string text = "\\x";
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
+// Appends a value in COPY's text format: backslash, tab, newline and carriage return escaped.
+void addText(std::string& row, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            row += "\\\\";
+            break;
+        case '\t':
+            row += "\\t";
+            break;
+        case '\n':
+            row += "\\n";
+            break;
+        case '\r':
+            row += "\\r";
+            break;
+        default:
+            row += c;
+        }
     }
-    return text;
 }
 
-std::string utcText(std::chrono::system_clock::time_point when) {
+void addOptional(std::string& row, const std::optional<std::string>& value) {
+    if (value)
+        addText(row, *value);
+    else
+        row += "\\N";
+}
+
+// bytea in its hex form, "\x..." (the backslash escaped for COPY).
+void addBytes(std::string& row, const std::string& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    row += "\\\\x";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        row += kDigits[byte >> 4];
+        row += kDigits[byte & 15];
+    }
+}
+
+void addTime(std::string& row, std::chrono::system_clock::time_point when) {
     const auto micros =
         std::chrono::duration_cast<std::chrono::microseconds>(when.time_since_epoch()).count();
     const std::time_t seconds = static_cast<std::time_t>(micros / 1000000);
@@ -45,36 +87,41 @@ std::string utcText(std::chrono::system_clock::time_point when) {
     std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%06lld+00",
                   parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
                   parts.tm_min, parts.tm_sec, static_cast<long long>(micros % 1000000));
-    return text;
+    row += text;
 }
 
-void addOptional(PostgresArray& array, const std::optional<std::string>& value) {
-    if (value)
-        array.add(*value);
-    else
-        array.addNull();
-}
+} // namespace
 
-// The statement's ten parameters: one array per column.
-std::vector<std::optional<std::string>> columnsOf(std::span<const FleetRecord> records) {
-    std::array<PostgresArray, 10> columns;
+std::string PostgresFleetStore::copyRows(std::span<const FleetRecord> records) {
+    std::string rows;
+    std::size_t size = 0;
+    for (const auto& record : records)
+        size += record.record.size() + 256;
+    rows.reserve(size);
     for (const auto& record : records) {
-        addOptional(columns[0], record.key ? std::optional(hex(*record.key)) : std::nullopt);
-        columns[1].add(utcText(record.receivedAt));
-        addOptional(columns[2], record.senderAddress);
-        columns[3].add(record.senderName);
-        addOptional(columns[4], record.type);
-        addOptional(columns[5], record.timeStamp);
-        addOptional(columns[6], record.uniqueDockName);
-        addOptional(columns[7], record.computerName);
-        addOptional(columns[8], record.userName);
-        columns[9].add(record.record);
+        if (record.key)
+            addBytes(rows, *record.key);
+        else
+            rows += "\\N";
+        rows += '\t';
+        addTime(rows, record.receivedAt);
+        rows += '\t';
+        addOptional(rows, record.senderAddress);
+        rows += '\t';
+        addText(rows, record.senderName);
+        for (const auto* column : {&record.type, &record.timeStamp, &record.uniqueDockName,
+                                   &record.computerName, &record.userName}) {
+            rows += '\t';
+            addOptional(rows, *column);
+        }
+        rows += '\t';
+        addText(rows, record.record);
+        rows += '\n';
     }
-    std::vector<std::optional<std::string>> parameters;
-    for (auto& column : columns)
-        parameters.emplace_back(column.take());
-    return parameters;
+    return rows;
 }
+
+namespace {
 
 // A failure caused by the values of some row rather than by the database's state.
 bool isRowError(const std::string& state) {
@@ -88,9 +135,13 @@ bool isConflict(const std::string& state) {
 } // namespace
 
 std::unique_ptr<PostgresFleetStore> PostgresFleetStore::open(const std::string& conninfo,
-                                                             std::string* error) {
+                                                             std::string* error, bool* reached) {
     std::unique_ptr<PostgresFleetStore> store(new PostgresFleetStore(conninfo));
-    if (!store->connect(error))
+    bool answered = false;
+    const bool connected = store->connect(error, &answered);
+    if (reached)
+        *reached = connected;
+    if (!connected && answered)
         return nullptr;
     return store;
 }
@@ -99,10 +150,18 @@ PostgresFleetStore::PostgresFleetStore(std::string conninfo) : conninfo_(std::mo
 
 PostgresFleetStore::~PostgresFleetStore() = default;
 
-bool PostgresFleetStore::connect(std::string* error) {
+bool PostgresFleetStore::connect(std::string* error, bool* reached) {
     auto connection = PostgresConnection::open(conninfo_, error);
-    if (!connection || !FleetSchema::migrate(*connection, error) ||
-        !connection->prepare(kInsertName, kInsert, error))
+    if (reached)
+        *reached = connection != nullptr;
+    if (!connection || !FleetSchema::migrate(*connection, error))
+        return false;
+    if (const auto staging = connection->exec(kStaging); !staging.ok()) {
+        if (error)
+            *error = "cannot create the staging table: " + staging.message();
+        return false;
+    }
+    if (!connection->prepare(kInsertName, kInsert, error))
         return false;
     connection_ = std::move(connection);
     return true;
@@ -120,15 +179,31 @@ FleetStore::Result PostgresFleetStore::store(std::span<const FleetRecord> record
 
 bool PostgresFleetStore::insertRange(std::span<const FleetRecord> records, std::size_t begin,
                                      std::size_t end, Result& result) {
-    const auto parameters = columnsOf(records.subspan(begin, end - begin));
+    const std::string rows = copyRows(records.subspan(begin, end - begin));
     for (int attempt = 1;; ++attempt) {
-        const auto outcome = connection_->execPrepared(kInsertName, parameters);
+        const bool direct = copyDirectly_;
+        auto outcome = connection_->exec("BEGIN");
+        if (outcome.ok())
+            outcome = connection_->copyIn(direct ? kDirectCopy : kCopy, rows);
+        if (outcome.ok() && !direct)
+            outcome = connection_->execPrepared(kInsertName, {});
+        const std::size_t inserted = outcome.ok() ? outcome.affected() : 0;
+        if (outcome.ok())
+            outcome = connection_->exec("COMMIT");
         if (outcome.ok()) {
-            result.inserted += outcome.affected();
+            result.inserted += inserted;
             result.settled = end;
+            // Copied straight in again once a batch held nothing stored already.
+            copyDirectly_ = inserted == end - begin;
             return true;
         }
+        if (!connection_->broken())
+            connection_->exec("ROLLBACK");
         const std::string state = outcome.sqlState();
+        if (direct && state == kUniqueViolation) {
+            copyDirectly_ = false; // records sent again: the next batches skip them
+            continue;
+        }
         if (isConflict(state) && attempt < kConflictAttempts)
             continue;
         if (isRowError(state)) {

@@ -7,6 +7,7 @@
 #include "tools/loghost/LogHost.h"
 #include "tools/loghost/PostgresConnection.h"
 #include "tools/loghost/PostgresFleetStore.h"
+#include "tools/loghost/RecordSpool.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <vector>
@@ -23,7 +25,9 @@ namespace {
 constexpr const char* kUsage =
     "usage: moorline-loghost [--listen ADDRESS:PORT] [--database CONNINFO] [--output FILE]\n"
     "                        [--send LINE]... [--ready-file FILE] [--hold-limit BYTES]\n"
-    "                        [--max-connections N]\n"
+    "                        [--max-connections N] [--state-directory DIR]\n"
+    "                        [--spool-limit BYTES] [--max-connections-per-address N]\n"
+    "                        [--first-frame-timeout SECONDS] [--idle-timeout SECONDS]\n"
     "  --listen           address and port to listen on (default 127.0.0.1:9999; port 0 picks\n"
     "                     one)\n"
     "  --database         store the records in PostgreSQL (a libpq connection string or URI;\n"
@@ -36,7 +40,18 @@ constexpr const char* kUsage =
     "  --ready-file       write the port to FILE once listening\n"
     "  --hold-limit       bytes of received records held in memory for the database before the\n"
     "                     host stops reading from the monitors (default 8388608)\n"
-    "  --max-connections  monitors served at once; more wait to be accepted (default 4096)\n";
+    "  --max-connections  monitors served at once; more wait to be accepted (default 4096)\n"
+    "  --max-connections-per-address\n"
+    "                     connections from one address at once (default 256)\n"
+    "  --first-frame-timeout\n"
+    "                     close a connection that sends no whole frame this long after\n"
+    "                     connecting (default 10)\n"
+    "  --idle-timeout     close a connection that sends no whole frame this long after its\n"
+    "                     last (default 600)\n"
+    "  --state-directory  with --database: keep the records the database cannot take now in a\n"
+    "                     spool in DIR (default $STATE_DIRECTORY when set), acknowledge them\n"
+    "                     and store them once it is back, also after a restart\n"
+    "  --spool-limit      bytes the spool may take on disk (default 1073741824)\n";
 
 // Each monitor's socket keeps this little: what the kernel has acknowledged but the host has
 // not yet stored is lost if the host dies.
@@ -46,6 +61,9 @@ constexpr std::size_t kReceiveBufferBytes = 32 * 1024;
 constexpr int kDatabaseConnections = 2;
 // How long a stop may spend storing what the host still holds.
 constexpr auto kStoreOnStop = std::chrono::seconds(10);
+constexpr std::size_t kSpoolLimitBytes = 1024ull * 1024 * 1024;
+// A week: the timeouts stay far from overflowing the clock's arithmetic.
+constexpr std::size_t kLongestTimeout = 7 * 24 * 3600;
 
 // "host:port", "[v6]:port"; false when malformed.
 bool parseListen(const std::string& text, moorline::LogHost::Options& options) {
@@ -98,6 +116,11 @@ int main(int argc, char** argv) {
     std::string output;
     std::string readyFile;
     std::string database;
+    std::string stateDirectory;
+    if (const char* fromSystemd = std::getenv("STATE_DIRECTORY"))
+        stateDirectory = fromSystemd; // systemd's StateDirectory=, the first when it names several
+    stateDirectory = stateDirectory.substr(0, stateDirectory.find(':'));
+    std::size_t spoolLimit = kSpoolLimitBytes;
     const std::vector<std::string> args(argv + 1, argv + argc);
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -124,6 +147,27 @@ int main(int argc, char** argv) {
         } else if (arg == "--hold-limit" && hasValue) {
             if (!parseCount(args[++i], writerOptions.holdLimitBytes)) {
                 std::cerr << "moorline-loghost: bad --hold-limit value " << args[i] << "\n";
+                return 2;
+            }
+        } else if ((arg == "--first-frame-timeout" || arg == "--idle-timeout") && hasValue) {
+            std::size_t seconds = 0;
+            if (!parseCount(args[++i], seconds) || seconds > kLongestTimeout) {
+                std::cerr << "moorline-loghost: bad " << arg << " value " << args[i] << "\n";
+                return 2;
+            }
+            (arg == "--idle-timeout" ? options.idleTimeout : options.firstFrameTimeout) =
+                std::chrono::seconds(seconds);
+        } else if (arg == "--max-connections-per-address" && hasValue) {
+            if (!parseCount(args[++i], options.maxConnectionsPerAddress)) {
+                std::cerr << "moorline-loghost: bad --max-connections-per-address value " << args[i]
+                          << "\n";
+                return 2;
+            }
+        } else if (arg == "--state-directory" && hasValue) {
+            stateDirectory = args[++i];
+        } else if (arg == "--spool-limit" && hasValue) {
+            if (!parseCount(args[++i], spoolLimit)) {
+                std::cerr << "moorline-loghost: bad --spool-limit value " << args[i] << "\n";
                 return 2;
             }
         } else if (arg == "--max-connections" && hasValue) {
@@ -166,35 +210,64 @@ int main(int argc, char** argv) {
         std::cerr << "moorline-loghost: " << text << std::endl;
     };
 
+    // A server that cannot be reached now is waited for; a database it serves that cannot
+    // hold the records ends the host at once.
     std::vector<std::unique_ptr<moorline::PostgresFleetStore>> stores;
+    std::string unreachable;
     for (int i = 0; !database.empty() && i < kDatabaseConnections; ++i) {
         std::string error;
-        stores.push_back(moorline::PostgresFleetStore::open(database, &error));
+        bool reached = false;
+        stores.push_back(moorline::PostgresFleetStore::open(database, &error, &reached));
         if (!stores.back()) {
             std::cerr << "moorline-loghost: database: " << error << "\n";
             return 1;
         }
+        if (!reached)
+            unreachable = error;
+    }
+    std::unique_ptr<moorline::RecordSpool> spool;
+    if (!database.empty() && !stateDirectory.empty()) {
+        std::string error;
+        spool = moorline::RecordSpool::open(stateDirectory + "/spool", spoolLimit, &error);
+        if (!spool) {
+            std::cerr << "moorline-loghost: " << error << "\n";
+            return 1;
+        }
     }
     moorline::FleetWriter* writing = nullptr; // the writer below, which goes before the host
+    moorline::LogHost* serving = nullptr;     // the host, for the acknowledgements of lines
     moorline::LogHost host(
         options,
         [&](moorline::LogHostRecord&& record) {
+            std::optional<std::string> recordId;
             if (lines)
                 *lines << moorline::LogHost::recordLine(record.payload, record.computerName,
                                                         record.peerAddress + ":" +
-                                                            std::to_string(record.peerPort))
-                       << std::endl;
-            return writing ? writing->offer(std::move(record)) : true;
+                                                            std::to_string(record.peerPort),
+                                                        &recordId)
+                       << std::endl; // flushed: the record is out of the host before its ack
+            if (writing)
+                return writing->offer(std::move(record));
+            if (recordId && lines && *lines)
+                serving->acknowledge({{record.connection, std::move(*recordId)}});
+            return true;
         },
         diagnostics);
+    serving = &host;
     std::unique_ptr<moorline::FleetWriter> writer;
     if (!stores.empty()) {
         std::vector<moorline::FleetStore*> connections;
         for (const auto& store : stores)
             connections.push_back(store.get());
-        writer = std::make_unique<moorline::FleetWriter>(connections, writerOptions, diagnostics,
-                                                         [&host] { host.resumeReading(); });
+        writer = std::make_unique<moorline::FleetWriter>(
+            connections, writerOptions, diagnostics, [&host] { host.resumeReading(); },
+            [&host](std::vector<moorline::LogHostAcknowledgement> acknowledgements) {
+                host.acknowledge(std::move(acknowledgements));
+            },
+            spool.get());
         writing = writer.get();
+        if (!unreachable.empty())
+            writer->storeUnavailable(unreachable);
     }
 
     raiseDescriptorLimit(options.maxConnections);
@@ -221,7 +294,9 @@ int main(int argc, char** argv) {
         const auto figures = writer->statistics();
         diagnostics("stored " + std::to_string(figures.stored) + " new record(s), " +
                     std::to_string(figures.duplicates) + " already stored, " +
-                    std::to_string(figures.refused) + " refused");
+                    std::to_string(figures.refused) + " refused" +
+                    (spool ? ", " + std::to_string(spool->bytes()) + " byte(s) in the spool"
+                           : std::string()));
         if (lost > 0) {
             diagnostics(std::to_string(lost) +
                         " record(s) received could not be stored before stopping; they are lost");

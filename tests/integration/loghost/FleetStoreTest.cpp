@@ -2,10 +2,12 @@
 #include "common/Json.h"
 #include "tests/support/PostgresServer.h"
 #include "tests/support/RunProgram.h"
+#include "tests/unit/upload/AcknowledgedMonitor.h"
 #include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 #include "tools/loghost/PostgresConnection.h"
 
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <numeric>
@@ -347,7 +349,6 @@ TEST_F(FleetStoreTest, TheHostStartsOnlyWithADatabaseItCanUse) {
         int status;
         std::string message;
     } cases[] = {
-        {server.conninfo("absent"), 1, "database: "},
         {server.conninfo("latin"), 1, "the records need UTF8"},
         {server.conninfo("newer"), 1, "schema version 99"},
         {server.conninfo() + " password=secret", 2, "must not carry a password"},
@@ -360,6 +361,15 @@ TEST_F(FleetStoreTest, TheHostStartsOnlyWithADatabaseItCanUse) {
         EXPECT_NE(result.error.find(c.message), std::string::npos) << result.error;
         EXPECT_EQ(result.error.find("secret"), std::string::npos) << result.error;
     }
+
+    // A server that does not answer (or not for this database) is waited for: the host serves.
+    LogHostProcess waiting;
+    TempDir waitingDirectory;
+    ASSERT_TRUE(
+        waiting.start(waitingDirectory.path(), 0, {"--database", server.conninfo("absent")}));
+    FrameClient early(waiting.port());
+    EXPECT_TRUE(early.sendFrame("desk", 2));
+    EXPECT_NE(waiting.stop().find("database unavailable"), std::string::npos);
 
     // The first start creates the schema; later ones (several hosts at once) find it.
     LogHostProcess first, second;
@@ -384,6 +394,98 @@ TEST_F(FleetStoreTest, TheHostStartsOnlyWithADatabaseItCanUse) {
     ASSERT_TRUE(monitor.sendFrame("desk", 2) &&
                 monitor.sendFrame(R"({"Type":"OS","Record_ID":"0@x"})", 1));
     EXPECT_TRUE(waitUntil([&] { return count() == 1; })) << limited.stop();
+}
+
+std::size_t occurrences(const std::string& text, const std::string& part) {
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++found;
+    return found;
+}
+
+// Monitors that remove a record only once it is acknowledged lose nothing and store nothing
+// twice whatever happens to the host or its database meanwhile; a host whose database is away
+// still takes their records (into its spool) and acknowledges them.
+TEST_F(FleetStoreTest, NothingAcknowledgedIsLostWhenTheHostOrItsDatabaseGoes) {
+    enum class Event { HostStopped, HostKilled, DatabaseRestarted, HostKilledMidStream };
+    const struct {
+        Event event;
+        const char* name;
+    } cases[] = {
+        {Event::HostStopped, "stopped"},
+        {Event::HostKilled, "killed"},
+        {Event::DatabaseRestarted, "restarted"},
+        {Event::HostKilledMidStream, "midstream"},
+    };
+    constexpr int kRecords = 2000;
+    const auto stored = [&](const std::string& name) {
+        return query("SELECT count(*), count(DISTINCT record->>'Distinct_ID') FROM "
+                     "moorline_records WHERE sender_name = '" +
+                     name + "'");
+    };
+    const std::vector<std::vector<std::string>> all = {
+        {std::to_string(kRecords), std::to_string(kRecords)}};
+    std::string error;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir state;
+        const std::vector<std::string> spool = {"--state-directory", state.path()};
+        test::AcknowledgedMonitor monitor(c.name);
+        LogHostProcess host;
+        std::string diagnostics;
+        if (c.event == Event::HostStopped || c.event == Event::HostKilled) {
+            // The host starts while its database is down and takes every record all the same.
+            ASSERT_TRUE(server.stop("immediate", &error)) << error;
+            ASSERT_TRUE(startHost(host, directory, spool));
+            monitor.add(1, kRecords);
+            ASSERT_TRUE(monitor.connect(host.port()));
+            EXPECT_TRUE(monitor.awaitAcknowledgements(std::chrono::seconds(20)))
+                << monitor.waiting() << " not acknowledged\n"
+                << host.stop();
+            EXPECT_TRUE(monitor.announced());
+            diagnostics = c.event == Event::HostStopped ? host.stop() : host.kill();
+            EXPECT_EQ(occurrences(diagnostics, "database unavailable"), 1u) << diagnostics;
+            EXPECT_EQ(diagnostics.find("lost"), std::string::npos) << diagnostics;
+            ASSERT_TRUE(server.start(&error)) << error;
+            ASSERT_TRUE(startHost(host, directory, spool)); // stores what its spool holds
+        } else if (c.event == Event::DatabaseRestarted) {
+            ASSERT_TRUE(startHost(host, directory, spool));
+            monitor.add(1, kRecords / 2);
+            ASSERT_TRUE(monitor.connect(host.port()));
+            ASSERT_TRUE(monitor.awaitAcknowledgements(std::chrono::seconds(20)));
+            ASSERT_TRUE(server.stop("immediate", &error)) << error;
+            monitor.add(kRecords / 2 + 1, kRecords);
+            ASSERT_TRUE(monitor.connect(host.port()));
+            EXPECT_TRUE(monitor.awaitAcknowledgements(std::chrono::seconds(20)))
+                << monitor.waiting() << " not acknowledged\n"
+                << host.stop();
+            ASSERT_TRUE(server.start(&error)) << error;
+        } else {
+            ASSERT_TRUE(startHost(host, directory, spool));
+            monitor.add(1, kRecords);
+            ASSERT_TRUE(monitor.connect(host.port()));
+            ASSERT_TRUE(waitUntil([&] {
+                monitor.awaitAcknowledgements(std::chrono::milliseconds(1));
+                return monitor.waiting() < kRecords;
+            }));
+            host.kill();
+            ASSERT_TRUE(startHost(host, directory, spool));
+            ASSERT_TRUE(monitor.connect(host.port())); // sends again what was not acknowledged
+            EXPECT_TRUE(monitor.awaitAcknowledgements(std::chrono::seconds(20)))
+                << monitor.waiting() << " not acknowledged\n"
+                << host.stop();
+        }
+        EXPECT_TRUE(waitUntil([&] { return stored(c.name) == all; }, std::chrono::seconds(30)))
+            << stored(c.name)[0][0] << " stored\n"
+            << host.stop();
+        diagnostics += host.stop();
+        if (c.event == Event::DatabaseRestarted) {
+            EXPECT_EQ(occurrences(diagnostics, "database unavailable"), 1u) << diagnostics;
+            EXPECT_EQ(occurrences(diagnostics, "database available again"), 1u) << diagnostics;
+        }
+        EXPECT_EQ(monitor.waiting(), 0u);
+        EXPECT_TRUE(std::filesystem::is_empty(state / "spool")) << c.name;
+    }
 }
 
 } // namespace

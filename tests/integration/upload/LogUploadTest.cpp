@@ -3,6 +3,7 @@
 #include "monitor/eventlog/SocketData.h"
 #include "tests/integration/netns/NetnsSandbox.h"
 #include "tests/support/ProcessUsage.h"
+#include "tests/unit/upload/AcknowledgedMonitor.h"
 #include "tests/unit/upload/FrameClient.h"
 #include "tests/unit/upload/UploadRig.h"
 
@@ -99,7 +100,31 @@ TEST_F(LogUploadTest, RecordsReachTheLogHostAndItsCommandChangesTheSettingsFile)
     ASSERT_TRUE(waitUntil([&] { return !rig.mainTasks.empty(); }));
     rig.runMainTasks();
     EXPECT_EQ(rig.settingsOnDisk()[kEnableAutoSwitch], false);
-    EXPECT_EQ(rig.distributed.posts.size(), 1u);
+    // Told once per chunk received: the host's acknowledgements come in chunks of their own.
+    EXPECT_GE(rig.distributed.posts.size(), 1u);
+}
+
+// Without a database a record is acknowledged once its line is written to the output file.
+TEST_F(LogUploadTest, TheHostAcknowledgesWhatItWroteToItsFile) {
+    ASSERT_TRUE(host.start(rig.root.path()));
+    test::AcknowledgedMonitor monitor("desk");
+    monitor.add(1, 500);
+    ASSERT_TRUE(monitor.connect(host.port()));
+    EXPECT_TRUE(monitor.awaitAcknowledgements(std::chrono::seconds(10))) << monitor.waiting();
+    EXPECT_TRUE(monitor.announced());
+    EXPECT_EQ(host.records().size(), 500u);
+
+    // Records that cannot be acknowledged are written all the same and get no line.
+    FrameClient old(host.port());
+    ASSERT_TRUE(old.sendFrame("old", 2) && old.sendFrame(R"({"Distinct_ID":"x"})", 1) &&
+                old.sendFrame(R"({"Record_ID":"1\u0007@x"})", 1) &&
+                old.sendFrame(R"({"Record_ID":"2@x"})", 1));
+    std::string received;
+    ASSERT_TRUE(waitUntil([&] {
+        received += old.receive(std::chrono::milliseconds(10));
+        return received.find("Ack=2@x\n") != std::string::npos;
+    }));
+    EXPECT_EQ(received, "Ack=\nAck=2@x\n");
 }
 
 // The kernel's ephemeral range narrowed to the host's port, and nothing listening there: every

@@ -1,10 +1,12 @@
 #include "tools/loghost/FleetWriter.h"
 #include "common/Json.h"
+#include "tests/support/TempDir.h"
 #include "tests/unit/loghost/FakeFleetStore.h"
 #include "tests/unit/upload/UploadRig.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace moorline {
 namespace {
@@ -130,6 +132,60 @@ TEST_F(FleetWriterTest, FinishingWhileTheStoreIsAwayCountsWhatIsLost) {
               150u);
     EXPECT_FALSE(writer.offer(record(151)));
     EXPECT_TRUE(store.rows().empty());
+}
+
+// With a spool, records the store cannot take are acknowledged once spooled, not before, and
+// stored when it is back; what is refused or has no "Record_ID" is never acknowledged.
+TEST_F(FleetWriterTest, WhileTheStoreIsAwayTheSpoolTakesTheRecordsAndTheyAreStoredLater) {
+    test::TempDir directory;
+    std::string error;
+    auto spool = RecordSpool::open(directory / "spool", 1 << 20, &error);
+    ASSERT_TRUE(spool) << error;
+    std::vector<std::string> acknowledged;
+    const auto acknowledge = [&](std::vector<LogHostAcknowledgement> acknowledgements) {
+        std::lock_guard lock(mutex);
+        for (const auto& a : acknowledgements) {
+            EXPECT_EQ(a.connection, 7u);
+            acknowledged.push_back(a.recordId);
+        }
+    };
+    const auto withConnection = [](LogHostRecord r) {
+        r.connection = 7;
+        return r;
+    };
+    store.setAvailable(false);
+    {
+        FleetWriter writer({&store}, options(), collect(), {}, acknowledge, spool.get());
+        for (int i = 1; i <= 250; ++i)
+            EXPECT_TRUE(writer.offer(withConnection(record(i))));
+        writer.offer(withConnection({R"({"Distinct_ID":"no id"})", "desk", "127.0.0.1", 1, {}}));
+        writer.offer(withConnection({"not json", "desk", "127.0.0.1", 1, {}}));
+        ASSERT_TRUE(waitUntil([&] {
+            std::lock_guard lock(mutex);
+            return acknowledged.size() == 250;
+        }));
+        EXPECT_TRUE(store.rows().empty());
+        EXPECT_GT(spool->bytes(), 0u);
+        EXPECT_EQ(writer.finish(std::chrono::steady_clock::now()), 0u); // nothing lost
+        EXPECT_EQ(writer.statistics().spooled, 251u);
+        std::lock_guard lock(mutex);
+        // Said once, though every batch found the store away.
+        EXPECT_EQ(diagnostics.find("unavailable"), diagnostics.rfind("unavailable")) << diagnostics;
+    }
+    // The next writer (a restart) stores what the spool holds once the store is back.
+    FleetWriter writer({&store}, options(), collect(), {}, acknowledge, spool.get());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    store.setAvailable(true);
+    ASSERT_TRUE(store.waitForRows(251));
+    EXPECT_TRUE(waitUntil([&] { return spool->bytes() == 0; }));
+    EXPECT_EQ(writer.finish(std::chrono::steady_clock::now()), 0u);
+    auto expected = payloads(1, 250);
+    expected.push_back(R"({"Distinct_ID":"no id"})");
+    EXPECT_EQ(store.rows(), expected);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(acknowledged.size(), 250u); // none again for what came from the spool
+    EXPECT_EQ(acknowledged.front(), "1@2024/05/01-10:00:00.000");
+    EXPECT_NE(diagnostics.find("database available again"), std::string::npos) << diagnostics;
 }
 
 } // namespace

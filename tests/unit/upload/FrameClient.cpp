@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <linux/sockios.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -58,6 +59,29 @@ bool FrameClient::closedByHost() {
         if (n <= 0)
             return true;
     }
+}
+
+bool FrameClient::closedByHostWithin(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd entry{fd_, POLLIN, 0};
+        if (left.count() <= 0 || ::poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            return false;
+        char buffer[256];
+        if (::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) <= 0)
+            return true;
+    }
+}
+
+std::string FrameClient::receive(std::chrono::milliseconds limit) {
+    pollfd entry{fd_, POLLIN, 0};
+    if (fd_ < 0 || ::poll(&entry, 1, static_cast<int>(limit.count())) <= 0)
+        return {};
+    char buffer[16384];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : std::string();
 }
 
 std::size_t FrameClient::unacknowledgedBytes() const {

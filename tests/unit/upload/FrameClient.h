@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +23,11 @@ public:
     std::size_t sendWithoutWaiting(const std::string& bytes);
     // Whether the host closed the connection (end of stream or reset).
     bool closedByHost();
+    // The same, waiting at most limit; what the host sends meanwhile is read and dropped.
+    bool closedByHostWithin(std::chrono::milliseconds limit);
+    // What the host sent, once something came within the time: empty when nothing did or the
+    // connection ended.
+    std::string receive(std::chrono::milliseconds limit);
     // Bytes sent that the host's TCP has not acknowledged yet.
     std::size_t unacknowledgedBytes() const;
     // Sends nothing more; the host reads to the end of the stream.

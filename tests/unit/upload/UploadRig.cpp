@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <netinet/in.h>
@@ -252,6 +253,13 @@ std::string LogHostProcess::stop() {
     child_->wait();
     child_.reset();
     return diagnostics_;
+}
+
+std::string LogHostProcess::kill() {
+    if (!child_)
+        return {};
+    ::kill(child_->pid(), SIGKILL);
+    return stop();
 }
 
 std::vector<Json> LogHostProcess::records() const {

@@ -112,6 +112,8 @@ public:
     pid_t pid() const { return child_ ? child_->pid() : -1; }
     // Stops the host; its diagnostics.
     std::string stop();
+    // Ends the host with SIGKILL, as a crash would; its diagnostics.
+    std::string kill();
     // The records printed so far, one JSON value per line.
     std::vector<Json> records() const;
     // How many lines it printed so far, read without parsing them (for large counts).
