@@ -100,8 +100,9 @@ TEST_F(LogUploadTest, RecordsReachTheLogHostAndItsCommandChangesTheSettingsFile)
     ASSERT_TRUE(waitUntil([&] { return !rig.mainTasks.empty(); }));
     rig.runMainTasks();
     EXPECT_EQ(rig.settingsOnDisk()[kEnableAutoSwitch], false);
-    // Told once per chunk received: the host's acknowledgements come in chunks of their own.
-    EXPECT_GE(rig.distributed.posts.size(), 1u);
+    // Told once: the host's acknowledgements come in chunks of their own, which change no
+    // setting and are not announced.
+    EXPECT_EQ(rig.distributed.posts.size(), 1u);
 }
 
 // Without a database a record is acknowledged once its line is written to the output file.
