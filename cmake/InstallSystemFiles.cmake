@@ -24,7 +24,8 @@ set(templates
     "desktop/com.varnholt.Moorline.Uninstaller.desktop.in|com.varnholt.Moorline.Uninstaller.desktop|share/applications"
     "install/uninstall.in|uninstall|libexec/moorline"
     "man/Moorline_Process.8.in|Moorline_Process.8|share/man/man8"
-    "man/Moorline_Uninstaller.1.in|Moorline_Uninstaller.1|share/man/man1")
+    "man/Moorline_Uninstaller.1.in|Moorline_Uninstaller.1|share/man/man1"
+    "man/moorline-sim.1.in|moorline-sim.1|share/man/man1")
 set(plain
     "dbus/com.varnholt.process.moorline.conf|com.varnholt.process.moorline.conf|dbus"
     "system/moorline.sysusers|moorline.conf|sysusers"
