@@ -28,6 +28,7 @@
 
 #include <iostream>
 #include <memory>
+#include <systemd/sd-daemon.h>
 
 using namespace moorline;
 
@@ -158,6 +159,11 @@ int main(int argc, char** argv) {
         loop.addSource(*networkManager);
 
     monitor.start();
+    // The unit waits for this (Type=notify) rather than for the bus name: systemd stops a unit
+    // whose name it finds unowned, which it does whenever dbus-daemon restarts, before the
+    // monitor has owned its name on the new bus. Without systemd (no NOTIFY_SOCKET) it does
+    // nothing.
+    sd_notify(0, "READY=1");
     loop.run();
 
     if (networkManager)

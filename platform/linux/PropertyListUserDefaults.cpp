@@ -1,5 +1,6 @@
 #include "platform/linux/PropertyListUserDefaults.h"
 
+#include "common/DataDirectoryRights.h"
 #include "common/DataFile.h"
 #include "common/PropertyList.h"
 #include "common/RVLog.h"
@@ -7,8 +8,9 @@
 namespace moorline {
 
 namespace {
-// The file is the program's own: nobody else needs to write it.
-constexpr mode_t kFileMode = 0644;
+// Only the program writes the file, but it lives in the data directory, whose files all have
+// the same rights: the directory's repair would otherwise change it back and forth.
+constexpr mode_t kFileMode = DataDirectoryRights::kFileMode;
 // A handful of booleans; anything larger is not ours.
 constexpr size_t kMaxFileBytes = 64 * 1024;
 } // namespace

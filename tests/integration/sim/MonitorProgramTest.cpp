@@ -2,6 +2,7 @@
 // and Quit or SIGTERM end it cleanly. The monitor runs against this machine's USB bus and
 // network interfaces, which it only reads while no dock is attached.
 #include "common/ChildProcess.h"
+#include "common/FileDescriptor.h"
 #include "platform/linux/DbusStatusReader.h"
 #include "tests/support/PrivateSystemBus.h"
 #include "tests/support/RunProgram.h"
@@ -11,7 +12,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <thread>
 
 namespace moorline {
@@ -35,10 +39,13 @@ protected:
             GTEST_SKIP() << "no private bus: " << bus.error();
     }
 
-    std::optional<ChildProcess> start() {
+    std::optional<ChildProcess>
+    start(const std::map<std::string, std::optional<std::string>>& environment = {}) {
         ChildProcess::Options options;
         options.path = kProgram;
-        options.environment = test::environmentWith({{"MOORLINE_ROOT", root.path()}});
+        auto changes = environment;
+        changes["MOORLINE_ROOT"] = root.path();
+        options.environment = test::environmentWith(changes);
         options.captureOutput = options.captureError = true;
         std::string error;
         auto child = ChildProcess::start(options, &error);
@@ -82,6 +89,36 @@ TEST_F(MonitorProgram, EndsCleanlyOnSigterm) {
     monitor->drain(&output, &error);
     EXPECT_EQ(monitor->wait(), 0) << output << error;
     EXPECT_NE(output.find("Terminating"), std::string::npos) << output;
+}
+
+// As systemd runs it (Type=notify): the monitor says READY=1 on the notification socket once it
+// owns its name, and only then.
+TEST_F(MonitorProgram, TellsSystemdItIsReadyOnceItOwnsItsName) {
+    FileDescriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    ASSERT_TRUE(socket.valid());
+    const std::string path = root / "notify";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof(address.sun_path));
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)),
+              0);
+
+    auto monitor = start({{"NOTIFY_SOCKET", path}});
+    ASSERT_TRUE(monitor);
+    pollfd ready{socket.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&ready, 1, 20000), 1) << "no notification from the monitor";
+    char message[256] = {};
+    const ssize_t length = ::recv(socket.get(), message, sizeof(message) - 1, 0);
+    ASSERT_GT(length, 0);
+    EXPECT_NE(std::string(message, static_cast<size_t>(length)).find("READY=1"), std::string::npos)
+        << message;
+    EXPECT_TRUE(nameOwned()) << "ready before it owns its name";
+
+    monitor->terminate();
+    std::string output, error;
+    monitor->drain(&output, &error);
+    EXPECT_EQ(monitor->wait(), 0) << output << error;
 }
 
 // A run that ended while docked left Wi-Fi down: the next start puts it back before it reads

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace moorline {
 namespace {
 
@@ -20,6 +22,10 @@ TEST(PropertyListUserDefaultsTest, ValuesSurviveARestart) {
     PropertyListUserDefaults again(path);
     EXPECT_TRUE(again.boolForKey("BusProbeAutoRefresh"));
     EXPECT_FALSE(again.boolForKey("BusProbeSuspended"));
+    // The rights of every file in the data directory, where the monitor keeps it.
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
 }
 
 TEST(PropertyListUserDefaultsTest, FilesOfTheWrongShapeStartEmpty) {
