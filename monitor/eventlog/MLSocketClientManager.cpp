@@ -406,6 +406,9 @@ private:
         const auto generation = generation_;
         asio::async_write(socket_, buffers,
                           [this, generation, batch](const asio::error_code& error, std::size_t) {
+                              // Written whole, also when the connection has been closed since.
+                              if (!error)
+                                  statistics_.framesWritten += batch->size();
                               if (generation != generation_)
                                   return;
                               writing_ = false;
@@ -422,7 +425,6 @@ private:
             queue_.pop_front();
             queuedBytes_ -= frame.bytes->size();
             bytesHanded_ += frame.bytes->size();
-            ++statistics_.framesWritten;
             if (frame.flight != kNoFlight)
                 awaitingAck_.emplace_back(bytesHanded_, frame.flight);
         }
