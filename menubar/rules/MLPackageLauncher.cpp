@@ -1,5 +1,6 @@
 #include "menubar/rules/MLPackageLauncher.h"
 
+#include "common/ErrorOut.h"
 #include "menubar/rules/MLInstallPaths.h"
 #include "menubar/rules/ZipExtractor.h"
 #include "platform/Workspace.h"
@@ -17,12 +18,6 @@ namespace {
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&
            text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-bool fail(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-    return false;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "menubar/rules/ModelDatabaseInstaller.h"
 
 #include "common/DataDirectoryRights.h"
+#include "common/ErrorOut.h"
 #include "common/MLPaths.h"
 #include "menubar/rules/PatchDate.h"
 #include "menubar/rules/ZipExtractor.h"
@@ -20,12 +21,6 @@ namespace moorline {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool fail(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-    return false;
-}
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() &&

@@ -1,6 +1,7 @@
 #include "menubar/rules/TrustedKeys.h"
 
 #include "common/AtomicFile.h"
+#include "common/ErrorOut.h"
 #include "common/MLPaths.h"
 #include "menubar/rules/UpdateSignature.h"
 
@@ -21,12 +22,6 @@ namespace moorline {
 namespace fs = std::filesystem;
 
 namespace {
-
-bool fail(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-    return false;
-}
 
 struct BioFree {
     void operator()(BIO* bio) const { BIO_free(bio); }

@@ -1,5 +1,6 @@
 #include "menubar/rules/ZipExtractor.h"
 
+#include "common/ErrorOut.h"
 #include "common/FileDescriptor.h"
 
 #include <unzip.h>
@@ -23,12 +24,6 @@ struct ZipCloser {
     void operator()(void* zip) const { unzClose(zip); }
 };
 using Zip = std::unique_ptr<void, ZipCloser>;
-
-bool fail(std::string* error, const std::string& text) {
-    if (error)
-        *error = text;
-    return false;
-}
 
 std::vector<std::string> components(const std::string& name) {
     std::vector<std::string> parts;
