@@ -40,11 +40,8 @@ std::unique_ptr<PostgresConnection> PostgresConnection::open(const std::string& 
         return nullptr;
     }
     if (PQstatus(connection) != CONNECTION_OK) {
-        if (error) {
-            *error = PQerrorMessage(connection);
-            while (!error->empty() && (error->back() == '\n' || error->back() == ' '))
-                error->pop_back();
-        }
+        if (error)
+            *error = PostgresResult::oneLine(PQerrorMessage(connection));
         PQfinish(connection);
         return nullptr;
     }

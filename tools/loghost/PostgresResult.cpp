@@ -6,16 +6,6 @@
 
 namespace moorline {
 
-namespace {
-
-std::string withoutTrailingNewline(std::string text) {
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' '))
-        text.pop_back();
-    return text;
-}
-
-} // namespace
-
 PostgresResult::PostgresResult(pg_result* result, std::string connectionError)
     : result_(result, [](pg_result* r) { PQclear(r); }),
       connectionError_(std::move(connectionError)) {}
@@ -36,9 +26,9 @@ std::string PostgresResult::sqlState() const {
 
 std::string PostgresResult::message() const {
     if (!result_)
-        return withoutTrailingNewline(connectionError_);
+        return oneLine(connectionError_);
     const std::string text = PQresultErrorMessage(result_.get());
-    return withoutTrailingNewline(text.empty() ? connectionError_ : text);
+    return oneLine(text.empty() ? connectionError_ : text);
 }
 
 int PostgresResult::rows() const {
@@ -55,6 +45,26 @@ std::optional<std::string> PostgresResult::value(int row, int column) const {
         return std::nullopt;
     return std::string(PQgetvalue(result_.get(), row, column),
                        static_cast<std::size_t>(PQgetlength(result_.get(), row, column)));
+}
+
+std::string PostgresResult::oneLine(std::string_view text) {
+    constexpr std::string_view kBlank = " \t\r\n";
+    std::string line;
+    line.reserve(text.size());
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        std::string_view part = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        const bool indented = !part.empty() && (part.front() == ' ' || part.front() == '\t');
+        const auto first = part.find_first_not_of(kBlank);
+        if (first == std::string_view::npos)
+            continue;
+        part = part.substr(first, part.find_last_not_of(kBlank) - first + 1);
+        if (!line.empty())
+            line += indented ? " " : "; ";
+        line += part;
+    }
+    return line;
 }
 
 std::size_t PostgresResult::affected() const {

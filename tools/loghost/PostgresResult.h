@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 struct pg_result;
 
@@ -22,6 +23,11 @@ public:
     std::optional<std::string> value(int row, int column) const;
     // Rows a command changed ("INSERT 0 5" gives 5).
     std::size_t affected() const;
+
+    // A message of libpq's as one line: a line of its own ("ERROR: ..." then "DETAIL: ...",
+    // one failed address after another) follows after "; ", an indented hint after a space.
+    // The host's diagnostics are lines, and the journal keeps each line as an entry of its own.
+    static std::string oneLine(std::string_view text);
 
 private:
     friend class PostgresConnection;

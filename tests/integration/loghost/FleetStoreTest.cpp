@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 #include <set>
+#include <sstream>
 
 namespace moorline {
 namespace {
@@ -370,6 +371,18 @@ TEST_F(FleetStoreTest, TheHostStartsOnlyWithADatabaseItCanUse) {
     FrameClient early(waiting.port());
     EXPECT_TRUE(early.sendFrame("desk", 2));
     EXPECT_NE(waiting.stop().find("database unavailable"), std::string::npos);
+    // Each diagnostic is one line, also from libpq's messages of several (a refused connection
+    // adds an indented hint): the journal makes every line an entry of its own.
+    LogHostProcess refused;
+    TempDir refusedDirectory;
+    ASSERT_TRUE(refused.start(refusedDirectory.path(), 0, {"--database", "host=127.0.0.1 port=1"}));
+    const std::string said = refused.stop();
+    EXPECT_NE(said.find("database unavailable (connection to server at"), std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Connection refused Is the server running"), std::string::npos) << said;
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.starts_with("moorline-loghost: ")) << line;
 
     // The first start creates the schema; later ones (several hosts at once) find it.
     LogHostProcess first, second;
