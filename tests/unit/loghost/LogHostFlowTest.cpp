@@ -189,7 +189,10 @@ TEST_F(LogHostFlowTest, AcknowledgementsGoToTheirConnectionOneWriteForEachBatch)
     // The announcement comes first, on every connection.
     EXPECT_EQ(first.receive(std::chrono::seconds(10)), "Ack=\n");
     EXPECT_EQ(second.receive(std::chrono::seconds(10)), "Ack=\n");
-    ASSERT_TRUE(first.send(recordFrame(1)) && second.send(recordFrame(2)));
+    // One after the other, so that the connections are seen in this order.
+    ASSERT_TRUE(first.send(recordFrame(1)));
+    ASSERT_TRUE(waitUntil([&] { return count() == 1; }));
+    ASSERT_TRUE(second.send(recordFrame(2)));
     ASSERT_TRUE(waitUntil([&] { return count() == 2; }));
     {
         std::lock_guard lock(mutex);
