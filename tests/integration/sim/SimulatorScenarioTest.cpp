@@ -453,18 +453,26 @@ TEST(SimulatorScenario, DatabaseUpdateRecognisesTheDockAlreadyAttached) {
     EXPECT_EQ(lower(docked["adapterAddress"]), kWifiMac);
 }
 
+// Scenarios beside a NetworkManager of the simulator's own (--netns --networkmanager): they need
+// the program and root, and where namespace tests are required a missing one is a failure.
+class BesideNetworkManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const bool required = std::getenv("MOORLINE_REQUIRE_NETNS") != nullptr;
+        if (::access("/usr/sbin/NetworkManager", X_OK) != 0) {
+            if (required)
+                FAIL() << "NetworkManager is required here but not installed (scripts/setup)";
+            GTEST_SKIP() << "NetworkManager is not installed (Debian package network-manager)";
+        }
+        if (::geteuid() != 0 && !required)
+            GTEST_SKIP() << "--netns needs root";
+    }
+};
+
 // --netns --networkmanager: NetworkManager manages both links. Docked, it is restarted, the
 // adapter's profile (which asks for the adapter's own address) is activated again, and another
 // program brings Wi-Fi up; then the dock goes.
-TEST(SimulatorScenario, BesideNetworkManagerWifiStaysDownAndTheCloneStays) {
-    const bool required = std::getenv("MOORLINE_REQUIRE_NETNS") != nullptr;
-    if (::access("/usr/sbin/NetworkManager", X_OK) != 0) {
-        if (required)
-            FAIL() << "NetworkManager is required here but not installed (scripts/setup)";
-        GTEST_SKIP() << "NetworkManager is not installed (Debian package network-manager)";
-    }
-    if (::geteuid() != 0 && !required)
-        GTEST_SKIP() << "--netns needs root";
+TEST_F(BesideNetworkManager, WifiStaysDownAndTheCloneStays) {
     test::TempDir dir;
     const SimRun run = simulate(dir,
                                 scenarioWith(kDockAndLink + std::string(R"(,
@@ -507,15 +515,7 @@ TEST(SimulatorScenario, BesideNetworkManagerWifiStaysDownAndTheCloneStays) {
 // while docked, and NetworkManager, which holds the clone in memory, gives the new device the
 // Wi-Fi address at once. That address is the monitor's, not the adapter's own: the dock keeps
 // its name, "config.json" keeps the adapter, and at the end the adapter has its own back.
-TEST(SimulatorScenario, BesideNetworkManagerAReplugKeepsTheAdaptersOwnAddress) {
-    const bool required = std::getenv("MOORLINE_REQUIRE_NETNS") != nullptr;
-    if (::access("/usr/sbin/NetworkManager", X_OK) != 0) {
-        if (required)
-            FAIL() << "NetworkManager is required here but not installed (scripts/setup)";
-        GTEST_SKIP() << "NetworkManager is not installed (Debian package network-manager)";
-    }
-    if (::geteuid() != 0 && !required)
-        GTEST_SKIP() << "--netns needs root";
+TEST_F(BesideNetworkManager, AReplugKeepsTheAdaptersOwnAddress) {
     test::TempDir dir;
     const SimRun run = simulate(dir,
                                 scenarioWith(kDockAndLink + std::string(R"(,
