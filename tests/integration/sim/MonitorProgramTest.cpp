@@ -53,6 +53,14 @@ protected:
         return child;
     }
 
+    // The monitor's Quit method, called on the bus as a script would.
+    static test::ProgramResult askToQuit() {
+        return test::runProgram("dbus-send",
+                                {"--system", "--print-reply", std::string("--dest=") + kName,
+                                 "/com/varnholt/Moorline/Application",
+                                 "com.varnholt.Moorline.Application.Quit"});
+    }
+
     test::PrivateSystemBus bus;
     test::TempDir root;
 };
@@ -69,10 +77,7 @@ TEST_F(MonitorProgram, OwnsItsNameAndQuitsOnRequest) {
     EXPECT_EQ(second.exitStatus, 1);
     EXPECT_NE(second.error.find(kName), std::string::npos) << second.error;
 
-    const auto quit =
-        test::runProgram("dbus-send", {"--system", "--print-reply", std::string("--dest=") + kName,
-                                       "/com/varnholt/Moorline/Application",
-                                       "com.varnholt.Moorline.Application.Quit"});
+    const auto quit = askToQuit();
     EXPECT_EQ(quit.exitStatus, 0) << quit.error;
     std::string output, error;
     monitor->drain(&output, &error);
@@ -167,10 +172,7 @@ TEST_F(MonitorProgram, CarriesOnWhileTheBusRestarts) {
     ASSERT_TRUE(status) << "the status is shown again: " << reason;
     EXPECT_FALSE(status->version.empty());
 
-    const auto quit =
-        test::runProgram("dbus-send", {"--system", "--print-reply", std::string("--dest=") + kName,
-                                       "/com/varnholt/Moorline/Application",
-                                       "com.varnholt.Moorline.Application.Quit"});
+    const auto quit = askToQuit();
     EXPECT_EQ(quit.exitStatus, 0) << quit.error;
     std::string output, error;
     monitor->drain(&output, &error);
