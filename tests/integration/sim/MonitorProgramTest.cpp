@@ -14,9 +14,11 @@
 #include <optional>
 #include <poll.h>
 #include <signal.h>
+#include <string>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <thread>
+#include <utility>
 
 namespace moorline {
 namespace {
@@ -53,6 +55,15 @@ protected:
         return child;
     }
 
+    // What an ending monitor wrote on its standard output and error, once it has ended; it must
+    // end with status 0.
+    static std::pair<std::string, std::string> ended(ChildProcess& monitor) {
+        std::string output, error;
+        monitor.drain(&output, &error);
+        EXPECT_EQ(monitor.wait(), 0) << output << error;
+        return {output, error};
+    }
+
     // The monitor's Quit method, called on the bus as a script would.
     static test::ProgramResult askToQuit() {
         return test::runProgram("dbus-send",
@@ -79,9 +90,7 @@ TEST_F(MonitorProgram, OwnsItsNameAndQuitsOnRequest) {
 
     const auto quit = askToQuit();
     EXPECT_EQ(quit.exitStatus, 0) << quit.error;
-    std::string output, error;
-    monitor->drain(&output, &error);
-    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    const auto [output, error] = ended(*monitor);
     EXPECT_FALSE(nameOwned());
 }
 
@@ -90,9 +99,7 @@ TEST_F(MonitorProgram, EndsCleanlyOnSigterm) {
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(waitForName());
     monitor->terminate();
-    std::string output, error;
-    monitor->drain(&output, &error);
-    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    const auto [output, error] = ended(*monitor);
     EXPECT_NE(output.find("Terminating"), std::string::npos) << output;
 }
 
@@ -121,9 +128,7 @@ TEST_F(MonitorProgram, TellsSystemdItIsReadyOnceItOwnsItsName) {
     EXPECT_TRUE(nameOwned()) << "ready before it owns its name";
 
     monitor->terminate();
-    std::string output, error;
-    monitor->drain(&output, &error);
-    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    const auto [output, error] = ended(*monitor);
 }
 
 // A run that ended while docked left Wi-Fi down: the next start puts it back before it reads
@@ -138,9 +143,7 @@ TEST_F(MonitorProgram, RestoresTheNetworkBeforeItReadsTheModels) {
     ASSERT_TRUE(monitor);
     ASSERT_TRUE(waitForName());
     monitor->terminate();
-    std::string output, error;
-    monitor->drain(&output, &error);
-    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    const auto [output, error] = ended(*monitor);
     const auto restored = output.find("An earlier run ended while docked");
     const auto models = output.find("\"Missing\": there is no file");
     ASSERT_NE(restored, std::string::npos) << output;
@@ -174,9 +177,7 @@ TEST_F(MonitorProgram, CarriesOnWhileTheBusRestarts) {
 
     const auto quit = askToQuit();
     EXPECT_EQ(quit.exitStatus, 0) << quit.error;
-    std::string output, error;
-    monitor->drain(&output, &error);
-    EXPECT_EQ(monitor->wait(), 0) << output << error;
+    const auto [output, error] = ended(*monitor);
     // One line when the bus went, one when it came back.
     const std::string journal = output + error;
     for (const char* line : {"system bus has gone away", "system bus is back"}) {
