@@ -106,20 +106,31 @@ void BM_IdleLoopSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_IdleLoopSecond);
 
+// The status collector of an idle monitor, over its models and event log.
+struct StatusOf {
+    explicit StatusOf(IdleMonitor& monitor)
+        : models(MLVarnholtDockManager::locatorForPaths(monitor.paths)),
+          logFile([&monitor] { return monitor.paths.logFile(); }),
+          recorder(
+              logFile, [] { return false; }, monitor.center),
+          collector(
+              {monitor.settings, monitor.paths, monitor.process, models, recorder, logFile, log}) {}
+
+    MLVarnholtDockManager models;
+    MLEventLogFile logFile;
+    MLLogRecorder recorder;
+    LogOutput log{-1, false};
+    MonitorStatusCollector collector;
+};
+
 // Putting the status together after a pass of the idle monitor, when nothing changed (what
 // every pass costs) and when it changed (the start line and a publication).
 void BM_IdleStatusPass(benchmark::State& state) {
     IdleMonitor monitor;
-    MLVarnholtDockManager models(MLVarnholtDockManager::locatorForPaths(monitor.paths));
-    MLEventLogFile logFile([&monitor] { return monitor.paths.logFile(); });
-    MLLogRecorder recorder(
-        logFile, [] { return false; }, monitor.center);
-    LogOutput log(-1, false);
-    MonitorStatusCollector collector(
-        {monitor.settings, monitor.paths, monitor.process, models, recorder, logFile, log});
-    collector.update();
+    StatusOf status(monitor);
+    status.collector.update();
     for (auto _ : state) {
-        collector.update();
+        status.collector.update();
     }
 }
 BENCHMARK(BM_IdleStatusPass);
@@ -142,16 +153,10 @@ void BM_StartWithBacklog(benchmark::State& state) {
         state.ResumeTiming();
 
         IdleMonitor monitor(placeBacklog);
-        MLVarnholtDockManager models(MLVarnholtDockManager::locatorForPaths(monitor.paths));
-        MLEventLogFile logFile([&monitor] { return monitor.paths.logFile(); });
-        MLLogRecorder recorder(
-            logFile, [] { return false; }, monitor.center);
-        LogOutput log(-1, false);
-        MonitorStatusCollector collector(
-            {monitor.settings, monitor.paths, monitor.process, models, recorder, logFile, log});
-        collector.update();
+        StatusOf status(monitor);
+        status.collector.update();
         state.PauseTiming();
-        if (logFile.recordCount() != records)
+        if (status.logFile.recordCount() != records)
             state.SkipWithError("the waiting records were not counted");
         state.ResumeTiming();
     }
