@@ -13,11 +13,40 @@ namespace {
 
 constexpr const char* kMicro = "\xC2\xB5"; // µ
 
+// Best Effort Service Latency in microseconds for each 4-bit BESL value (USB 2.0 Link Power
+// Management ECN).
+unsigned beslMicroseconds(unsigned besl) {
+    static const unsigned table[16] = {125,  150,  200,  300,  400,  500,  1000, 2000,
+                                       3000, 4000, 5000, 6000, 7000, 8000, 9000, 10000};
+    return table[besl & 0xF];
+}
+
 void decodeUsb2Extension(DescriptorBytes cap, BusProbeDevice& thisDevice) {
     std::uint32_t attributes = cap.u32(3);
     thisDevice.addProperty("bmAttributes:", ProbeFormat("0x%8.8x", attributes).c_str(), 3);
     if (attributes & 2)
         thisDevice.addProperty("", "Bit 1:  Link Power Management supported", 3);
+    if (attributes & 4)
+        thisDevice.addProperty("", "Bit 2:  BESL and Alternate HIRD definitions supported", 3);
+    // The recommended latencies mean something only when their valid bit is set.
+    if (attributes & 8) {
+        thisDevice.addProperty("", "Bit 3:  Recommended Baseline BESL valid", 3);
+        unsigned besl = (attributes >> 8) & 0xF;
+        thisDevice.addProperty("",
+                               ProbeFormat("Bits 11:8:  Recommended Baseline BESL %u (%u %ss)",
+                                           besl, beslMicroseconds(besl), kMicro)
+                                   .c_str(),
+                               3);
+    }
+    if (attributes & 16) {
+        thisDevice.addProperty("", "Bit 4:  Recommended Deep BESL valid", 3);
+        unsigned besl = (attributes >> 12) & 0xF;
+        thisDevice.addProperty("",
+                               ProbeFormat("Bits 15:12:  Recommended Deep BESL %u (%u %ss)", besl,
+                                           beslMicroseconds(besl), kMicro)
+                                   .c_str(),
+                               3);
+    }
 }
 
 void decodeSuperSpeed(DescriptorBytes cap, BusProbeDevice& thisDevice) {

@@ -80,8 +80,9 @@ TEST(BusProber, BosOfEveryDeviceFromUsb201) {
         ASSERT_NE(extension, nullptr);
         ASSERT_EQ(extension->childrenCount(), 1u);
         EXPECT_EQ(test::childLines(*extension->childAtIndex(0)),
-                  (std::vector<std::string>{"bmAttributes:=0x00000006",
-                                            "=Bit 1:  Link Power Management supported"}));
+                  (std::vector<std::string>{
+                      "bmAttributes:=0x00000006", "=Bit 1:  Link Power Management supported",
+                      "=Bit 2:  BESL and Alternate HIRD definitions supported"}));
     }
 }
 

@@ -375,6 +375,44 @@ TEST(DecodeBOSDescriptor, CapabilitiesOfASuperSpeedDevice) {
               "ContainerID:   7c80d9ea-a1df-1b49-a90f-ce61c495b84d\n");
 }
 
+// The USB 2.0 extension's Link Power Management attributes: the recommended latencies are
+// shown, with their time, only when their valid bits say they mean something.
+TEST(DecodeBOSDescriptor, Usb2ExtensionShowsItsLinkPowerManagementLatencies) {
+    struct Case {
+        std::uint32_t attributes;
+        const char* lines;
+    } cases[] = {
+        {0x00000002, "    bmAttributes:   0x00000002\n"
+                     "       Bit 1:  Link Power Management supported\n"},
+        {0x0000A406, "    bmAttributes:   0x0000a406\n"
+                     "       Bit 1:  Link Power Management supported\n"
+                     "       Bit 2:  BESL and Alternate HIRD definitions supported\n"},
+        {0x0000A41E, "    bmAttributes:   0x0000a41e\n"
+                     "       Bit 1:  Link Power Management supported\n"
+                     "       Bit 2:  BESL and Alternate HIRD definitions supported\n"
+                     "       Bit 3:  Recommended Baseline BESL valid\n"
+                     "       Bits 11:8:  Recommended Baseline BESL 4 (400 \xC2\xB5s)\n"
+                     "       Bit 4:  Recommended Deep BESL valid\n"
+                     "       Bits 15:12:  Recommended Deep BESL 10 (5000 \xC2\xB5s)\n"},
+        {0x0000F016, "    bmAttributes:   0x0000f016\n"
+                     "       Bit 1:  Link Power Management supported\n"
+                     "       Bit 2:  BESL and Alternate HIRD definitions supported\n"
+                     "       Bit 4:  Recommended Deep BESL valid\n"
+                     "       Bits 15:12:  Recommended Deep BESL 15 (10000 \xC2\xB5s)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        std::vector<std::uint8_t> bos = {5, 15, 12, 0, 1, 7, 16, 2};
+        for (int i = 0; i < 4; ++i)
+            bos.push_back(static_cast<std::uint8_t>(c.attributes >> (8 * i)));
+        ReplayUsbDevice usb(deviceAnswering({{0x0F00, bos}}));
+        BusProbeDevice device;
+        DecodeBOSDescriptor::decodeBytes(DescriptorBytes(std::span(bos).first(5)), device, usb);
+        const OutlineViewNode& caps = *device.rootNode().children().at(0).childAtIndex(1);
+        EXPECT_EQ(caps.stringRepresentation(0), std::string("USB 2.0 Extension:   2\n") + c.lines);
+    }
+}
+
 TEST(DecodeBOSDescriptor, BrokenDescriptorsStopSafely) {
     auto bos = sampleBos();
     std::vector<std::uint8_t> header(bos.begin(), bos.begin() + 5);
