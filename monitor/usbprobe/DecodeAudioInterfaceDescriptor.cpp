@@ -326,12 +326,39 @@ private:
     }
 
     void mixerUnit() {
-        unsigned pins = f_.bytes().u8(4);
+        DescriptorBytes d = f_.bytes();
+        unsigned pins = d.u8(4);
         f_.u8("Unit ID:", 3);
         f_.field("Number Of Input Pins:", ProbeFormat("%u", pins));
-        std::size_t next = sourcePins(f_, 5, pins, "Source ID:");
-        // Channel cluster and the mixing-control bitmap follow; shown as bytes.
-        f_.dumpContents(next);
+        std::size_t q = sourcePins(f_, 5, pins, "Source ID:");
+        // The output cluster, then the programmable-mixing bitmap (one bit per input and
+        // output channel pair, as many bytes as the descriptor leaves before its last fields).
+        f_.u8("Number Of Channels:", q);
+        std::size_t bitmap;
+        std::size_t trailer;
+        if (audio20_) {
+            f_.hex("Channel Config:", d.u32(q + 1), 8);
+            f_.u8("Channel Names String Index:", q + 5);
+            bitmap = q + 6;
+            trailer = 2;
+        } else {
+            f_.hex("Channel Config:", d.u16(q + 1), 4);
+            f_.u8("Channel Names String Index:", q + 3);
+            bitmap = q + 4;
+            trailer = 1;
+        }
+        std::size_t end = f_.size() >= bitmap + trailer ? f_.size() - trailer : bitmap;
+        std::string controls;
+        for (std::size_t i = bitmap; i < end; ++i)
+            controls += ProbeFormat("%02X ", d.u8(i));
+        f_.field("Mixer Controls (hex):", controls);
+        if (audio20_) {
+            static const char* const names[] = {"Cluster", "Underflow", "Overflow"};
+            f_.field("Controls:",
+                     ProbeFormat("0x%02X", d.u8(end)) + controlPairs(d.u8(end), names));
+            ++end;
+        }
+        f_.u8("Mixer String Index:", end);
     }
 
     void selectorUnit() {

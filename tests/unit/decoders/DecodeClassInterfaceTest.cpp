@@ -295,6 +295,48 @@ TEST(DecodeAudioInterfaceDescriptor, HeadingsBySubclassSubtypeAndVersion) {
     }
 }
 
+TEST(DecodeAudioInterfaceDescriptor, MixerUnitShowsItsClusterControlsAndString) {
+    // The mixing bitmap takes what bLength leaves between the cluster and the last fields:
+    // two bytes in the Audio 1.0 unit, one before bmControls in the Audio 2.0 unit.
+    struct Case {
+        std::uint8_t protocol;
+        Bytes desc;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x00,
+         {0x0E, 0x24, 0x04, 0x09, 0x02, 0x02, 0x0B, 0x02, 0x03, 0x00, 0x00, 0x81, 0x42, 0x05},
+         "[Audio Class Specific Mixer Unit] []\n"
+         "  [Unit ID:] [9]\n"
+         "  [Number Of Input Pins:] [2]\n"
+         "  [Source ID:] [2]\n"
+         "  [Source ID:] [11]\n"
+         "  [Number Of Channels:] [2]\n"
+         "  [Channel Config:] [0x0003]\n"
+         "  [Channel Names String Index:] [0]\n"
+         "  [Mixer Controls (hex):] [81 42 ]\n"
+         "  [Mixer String Index:] [5]\n"},
+        {0x20,
+         {0x0F, 0x24, 0x04, 0x03, 0x01, 0x02, 0x02, 0x03, 0x00, 0x00, 0x00, 0x00, 0x80, 0x01, 0x04},
+         "[Audio Class Specific Mixer Unit] []\n"
+         "  [Unit ID:] [3]\n"
+         "  [Number Of Input Pins:] [1]\n"
+         "  [Source ID:] [2]\n"
+         "  [Number Of Channels:] [2]\n"
+         "  [Channel Config:] [0x00000003]\n"
+         "  [Channel Names String Index:] [0]\n"
+         "  [Mixer Controls (hex):] [80 ]\n"
+         "  [Controls:] [0x01 (Cluster (read-only))]\n"
+         "  [Mixer String Index:] [4]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.protocol);
+        BusProbeDevice device = deviceInInterface(1, 1, c.protocol);
+        DecodeAudioInterfaceDescriptor::decodeBytes(view(c.desc), device);
+        EXPECT_EQ(decodedText(device), c.text);
+    }
+}
+
 TEST(DecodeAudioInterfaceDescriptor, UnknownSubtypesShowTheirBytesInLinesOfSixteen) {
     BusProbeDevice device = deviceInInterface(1, 1, 0);
     Bytes desc = {22, 0x24, 0x0F};
