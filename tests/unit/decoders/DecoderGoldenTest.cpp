@@ -3,12 +3,15 @@
 // change, rewrite the dump with the command in the failure message and review its diff.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -34,10 +37,18 @@ std::string readFile(const std::string& path) {
 }
 
 TEST(DecoderGolden, ClassDevicesPrintTheReviewedDump) {
-    // The class devices assembled from field values.
-    for (const char* name : {"classes/classes"}) {
-        SCOPED_TRACE(name);
-        const std::string base = std::string(MOORLINE_SOURCE_DIR) + "/tests/fixtures/usb/" + name;
+    // The class devices assembled from field values, and every recording of a real device in
+    // real/ (each with its reviewed dump beside it).
+    const std::filesystem::path fixtures =
+        std::filesystem::path(MOORLINE_SOURCE_DIR) / "tests/fixtures/usb";
+    std::vector<std::string> bases = {(fixtures / "classes/classes").string()};
+    for (const auto& entry : std::filesystem::directory_iterator(fixtures / "real"))
+        if (entry.path().extension() == ".json")
+            bases.push_back((entry.path().parent_path() / entry.path().stem()).string());
+    std::sort(bases.begin() + 1, bases.end());
+    ASSERT_GT(bases.size(), 1u) << "no recordings of real devices in " << fixtures / "real";
+    for (const std::string& base : bases) {
+        SCOPED_TRACE(base);
         int status = -1;
         std::string dump = runProbe(base + ".json", &status);
         ASSERT_EQ(status, 0);
