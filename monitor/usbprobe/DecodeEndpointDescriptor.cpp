@@ -177,10 +177,12 @@ void DecodeEndpointDescriptor::decodeBytesCompanion(DescriptorBytes bytes,
             3);
         break;
     case kBulk:
+        // MaxStreams 0: the endpoint defines no streams; 1 to 16: 2^MaxStreams of them.
         thisDevice.addProperty(
             "bmAttributes:",
-            (attributes < 17 ? ProbeFormat("%u (%u MaxStreams)", attributes, 1u << attributes)
-                             : ProbeFormat("Illegal value of %u for bulk endpoint", attributes))
+            (attributes == 0   ? std::string("0 (no streams)")
+             : attributes < 17 ? ProbeFormat("%u (%u MaxStreams)", attributes, 1u << attributes)
+                               : ProbeFormat("Illegal value of %u for bulk endpoint", attributes))
                 .c_str(),
             3);
         break;

@@ -240,6 +240,8 @@ TEST(DecodeEndpointDescriptor, CompanionByTransferTypeWhateverTheRelease) {
         std::vector<std::string> lines;
     } cases[] = {
         {0x0300, 2, {6, 0x30, 15, 4, 0, 0}, {"bMaxBurst:=15", "bmAttributes:=4 (16 MaxStreams)"}},
+        // A bulk endpoint without streams (an RTL8156 adapter's): not one stream.
+        {0x0320, 2, {6, 0x30, 3, 0, 0, 0}, {"bMaxBurst:=3", "bmAttributes:=0 (no streams)"}},
         {0x0300,
          2,
          {6, 0x30, 16, 17, 0, 0},
