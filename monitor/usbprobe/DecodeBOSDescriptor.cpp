@@ -85,6 +85,54 @@ void decodeSuperSpeed(DescriptorBytes cap, BusProbeDevice& thisDevice) {
     thisDevice.addProperty("wU2ExitLat:", latency(cap.u16(8), 2047).c_str(), 3);
 }
 
+// SuperSpeedPlus USB device capability (USB 3.2, 9.6.2.5): bmAttributes at 4, wFunctionality-
+// Support at 8, a reserved word, then one 32-bit sublink speed attribute per sublink speed.
+void decodeSuperSpeedPlus(DescriptorBytes cap, BusProbeDevice& thisDevice) {
+    std::uint32_t attributes = cap.u32(4);
+    unsigned attributeCount = (attributes & 0x1F) + 1;
+    thisDevice.addProperty("bmAttributes:", ProbeFormat("0x%8.8x", attributes).c_str(), 3);
+    thisDevice.addProperty(
+        "", ProbeFormat("Bits 4:0:  Sublink Speed Attribute Count %u", attributes & 0x1F).c_str(),
+        3);
+    thisDevice.addProperty(
+        "", ProbeFormat("Bits 8:5:  Sublink Speed ID Count %u", (attributes >> 5) & 0xF).c_str(),
+        3);
+
+    unsigned functionality = cap.u16(8);
+    thisDevice.addProperty("wFunctionalitySupport:", ProbeFormat("0x%4.4x", functionality).c_str(),
+                           3);
+    thisDevice.addProperty(
+        "",
+        ProbeFormat("Bits 3:0:  Minimum Sublink Speed Attribute ID %u", functionality & 0xF)
+            .c_str(),
+        3);
+    thisDevice.addProperty(
+        "", ProbeFormat("Bits 11:8:  Minimum Rx Lane Count %u", (functionality >> 8) & 0xF).c_str(),
+        3);
+    thisDevice.addProperty(
+        "",
+        ProbeFormat("Bits 15:12:  Minimum Tx Lane Count %u", (functionality >> 12) & 0xF).c_str(),
+        3);
+
+    static const char* const exponents[] = {"b/s", "Kb/s", "Mb/s", "Gb/s"};
+    static const char* const sublinkTypes[] = {"Symmetric, Receive", "Asymmetric, Receive",
+                                               "Symmetric, Transmit", "Asymmetric, Transmit"};
+    // The attributes the count announces, as far as the capability's own length holds them.
+    for (unsigned i = 0; i < attributeCount && 12 + 4 * i + 4 <= cap.size(); ++i) {
+        std::uint32_t sublink = cap.u32(12 + 4 * i);
+        unsigned protocol = (sublink >> 14) & 3;
+        thisDevice.addProperty(ProbeFormat("bmSublinkSpeedAttr(%u):", i).c_str(),
+                               ProbeFormat("0x%8.8x:  ID %u, %u %s, %s, %s", sublink, sublink & 0xF,
+                                           sublink >> 16, exponents[(sublink >> 4) & 3],
+                                           sublinkTypes[(sublink >> 6) & 3],
+                                           protocol == 0   ? "SuperSpeed"
+                                           : protocol == 1 ? "SuperSpeedPlus"
+                                                           : "Reserved link protocol")
+                                   .c_str(),
+                               3);
+    }
+}
+
 std::string containerIdText(DescriptorBytes cap) {
     unsigned long long node = 0;
     for (std::size_t i = 14; i < 20; ++i)
@@ -141,6 +189,10 @@ void DecodeBOSDescriptor::decodeBytes(DescriptorBytes header, BusProbeDevice& th
             break;
         case 4:
             thisDevice.addProperty("ContainerID:", containerIdText(cap).c_str(), 2);
+            break;
+        case 10:
+            thisDevice.addProperty("SuperSpeedPlus USB Device:", typeText.c_str(), 2);
+            decodeSuperSpeedPlus(cap, thisDevice);
             break;
         default:
             break;

@@ -415,6 +415,59 @@ TEST(DecodeBOSDescriptor, Usb2ExtensionShowsItsLinkPowerManagementLatencies) {
     }
 }
 
+// A SuperSpeedPlus capability: its attributes' counts, the lane counts, and each sublink speed
+// attribute the count announces, as far as the capability's length holds them.
+TEST(DecodeBOSDescriptor, SuperSpeedPlusShowsItsSublinkSpeeds) {
+    const char* head = "SuperSpeedPlus USB Device:   10\n"
+                       "    bmAttributes:   0x%8.8x\n"
+                       "       Bits 4:0:  Sublink Speed Attribute Count %u\n"
+                       "       Bits 8:5:  Sublink Speed ID Count %u\n"
+                       "    wFunctionalitySupport:   0x1100\n"
+                       "       Bits 3:0:  Minimum Sublink Speed Attribute ID 0\n"
+                       "       Bits 11:8:  Minimum Rx Lane Count 1\n"
+                       "       Bits 15:12:  Minimum Tx Lane Count 1\n";
+    struct Case {
+        std::uint32_t attributes;
+        std::vector<std::uint32_t> sublinks;
+        const char* lines;
+    } cases[] = {
+        // Gen 2x1 (a modem's): one sublink speed, both directions at 10 Gb/s.
+        {0x00000001,
+         {0x000A4030, 0x000A40B0},
+         "    bmSublinkSpeedAttr(0):   0x000a4030:  ID 0, 10 Gb/s, Symmetric, Receive, "
+         "SuperSpeedPlus\n"
+         "    bmSublinkSpeedAttr(1):   0x000a40b0:  ID 0, 10 Gb/s, Symmetric, Transmit, "
+         "SuperSpeedPlus\n"},
+        // Asymmetric lanes in Mb/s, a reserved link protocol; the count (4) promises more
+        // attributes than the capability holds (1).
+        {0x00000023,
+         {0x1388C0E1},
+         "    bmSublinkSpeedAttr(0):   0x1388c0e1:  ID 1, 5000 Mb/s, Asymmetric, Transmit, "
+         "Reserved link protocol\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        std::vector<std::uint8_t> cap = {0, 16, 10, 0};
+        for (int i = 0; i < 4; ++i)
+            cap.push_back(static_cast<std::uint8_t>(c.attributes >> (8 * i)));
+        cap.insert(cap.end(), {0x00, 0x11, 0, 0});
+        for (std::uint32_t sublink : c.sublinks)
+            for (int i = 0; i < 4; ++i)
+                cap.push_back(static_cast<std::uint8_t>(sublink >> (8 * i)));
+        cap[0] = static_cast<std::uint8_t>(cap.size());
+        std::vector<std::uint8_t> bos = {5, 15, static_cast<std::uint8_t>(5 + cap.size()), 0, 1};
+        bos.insert(bos.end(), cap.begin(), cap.end());
+        ReplayUsbDevice usb(deviceAnswering({{0x0F00, bos}}));
+        BusProbeDevice device;
+        DecodeBOSDescriptor::decodeBytes(DescriptorBytes(std::span(bos).first(5)), device, usb);
+        const OutlineViewNode& caps = *device.rootNode().children().at(0).childAtIndex(1);
+        char expected[512];
+        std::snprintf(expected, sizeof expected, head, c.attributes, c.attributes & 0x1F,
+                      (c.attributes >> 5) & 0xF);
+        EXPECT_EQ(caps.stringRepresentation(0), std::string(expected) + c.lines);
+    }
+}
+
 TEST(DecodeBOSDescriptor, BrokenDescriptorsStopSafely) {
     auto bos = sampleBos();
     std::vector<std::uint8_t> header(bos.begin(), bos.begin() + 5);
