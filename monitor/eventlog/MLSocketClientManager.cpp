@@ -443,9 +443,7 @@ private:
             return;
         if (confirmed_.size() >= kRemovalBatch || flights_.empty() ||
             inProgress_.bytes() >= kMaxBytesInProgress) {
-            flushRemovals();
-            if (moreWaiting_)
-                queueFromFile();
+            flushRemovalsAndRefill();
             return;
         }
         if (flushTimerArmed_)
@@ -457,9 +455,7 @@ private:
             if (generation != generation_)
                 return;
             flushTimerArmed_ = false;
-            flushRemovals();
-            if (moreWaiting_)
-                queueFromFile();
+            flushRemovalsAndRefill();
         });
     }
 
@@ -523,6 +519,13 @@ private:
             timerArmed_ = false;
             confirmAcknowledged();
         });
+    }
+
+    // Writes the removal batch; records still in the file may follow into the room it made.
+    void flushRemovalsAndRefill() {
+        flushRemovals();
+        if (moreWaiting_)
+            queueFromFile();
     }
 
     // One rewrite of the event log file for every confirmed record, under the file's lock

@@ -41,6 +41,15 @@ void writeOverrides(const std::string& dataDirectory, const Json& overrides) {
     std::ofstream(dataDirectory + "/" + LinuxNetworkTools::kOverrideFileName) << overrides.dump();
 }
 
+// A veth pair, both ends up, whose end `name` carries `address`.
+void addLinkUp(test::TestLinks& links, const std::string& name, const std::string& peer,
+               const std::string& address) {
+    links.addVeth(name, peer);
+    links.setAddress(name, address);
+    links.setUp(name, true);
+    links.setUp(peer, true);
+}
+
 TEST(NetworkNamespace, AutoSwitchAndMacCloneOnRealLinks) {
     test::TempDir root;
     test::runInFreshNetworkNamespace([&] {
@@ -50,10 +59,7 @@ TEST(NetworkNamespace, AutoSwitchAndMacCloneOnRealLinks) {
         }
         links.setAddress("en0", kWifiMac);
         links.setUp("en0", true);
-        links.addVeth("en7", "lan7");
-        links.setAddress("en7", kDockMac);
-        links.setUp("en7", true);
-        links.setUp("lan7", true);
+        addLinkUp(links, "en7", "lan7", kDockMac);
 
         test::MonitorOnLinks monitor(root.path());
         ASSERT_FALSE(monitor.dataDirectory.empty());
@@ -119,10 +125,7 @@ TEST(NetworkNamespace, LinksChangedByHandAreChangedBackAtTheNextTick) {
     test::runInFreshNetworkNamespace([&] {
         test::TestLinks links;
         for (const auto& [name, address] : {std::pair{"en0", kWifiMac}, {"en7", kDockMac}}) {
-            links.addVeth(name, std::string(name) + "p");
-            links.setAddress(name, address);
-            links.setUp(name, true);
-            links.setUp(std::string(name) + "p", true);
+            addLinkUp(links, name, std::string(name) + "p", address);
         }
         test::MonitorOnLinks monitor(root.path());
         monitor.tick(true);
@@ -202,10 +205,7 @@ TEST(NetworkNamespace, OnlyTheSessionsAdapterCarriesTheWifiAddress) {
         test::TestLinks links;
         for (const auto& [name, address] :
              {std::pair{"en0", kWifiMac}, {"en7", kDockMac}, {"en8", kSecondMac}}) {
-            links.addVeth(name, std::string(name) + "p");
-            links.setAddress(name, address);
-            links.setUp(name, true);
-            links.setUp(std::string(name) + "p", true);
+            addLinkUp(links, name, std::string(name) + "p", address);
         }
         test::MonitorOnLinks monitor(root.path());
         monitor.tick(true);

@@ -156,6 +156,13 @@ public:
         ASSERT_FALSE(problem) << *problem;
     }
 
+    // The install root of a tray program that checks this server and trusts "trusted".
+    void prepareTrayRoot(test::TempDir& root) const {
+        root.writeFile("etc/moorline/update.conf", "UpdateServer=" + sandbox->origin() + "\n");
+        keys.trustIn(root.path(), {"trusted"});
+        fs::create_directories(root / "tmp");
+    }
+
     const UpdateKeys& keys = UpdateKeys::shared();
 };
 
@@ -439,9 +446,7 @@ TEST_F(SignedUpdates, TheTrayProgramRefusesAnUnsignedDatabaseAndSaysSo) {
     fs::remove(file("MoorlinePatchMAC.zip.sig"));
 
     test::TempDir root;
-    root.writeFile("etc/moorline/update.conf", "UpdateServer=" + sandbox->origin() + "\n");
-    keys.trustIn(root.path(), {"trusted"});
-    fs::create_directories(root / "tmp");
+    prepareTrayRoot(root);
     FakeStandardDirectories directories(root.path());
     MLPaths paths(directories);
     test::TrayProgram tray;
@@ -471,9 +476,7 @@ TEST_F(SignedUpdates, TheTrayProgramChecksOnceTheNetworkComesUp) {
     publish("trusted", "2030.01.01");
 
     test::TempDir root;
-    root.writeFile("etc/moorline/update.conf", "UpdateServer=" + sandbox->origin() + "\n");
-    keys.trustIn(root.path(), {"trusted"});
-    fs::create_directories(root / "tmp");
+    prepareTrayRoot(root);
     FakeStandardDirectories directories(root.path());
     MLPaths paths(directories);
 

@@ -348,6 +348,23 @@ std::vector<std::uint8_t> sampleBos() {
             0x49, 0x1B, 0xA9, 0x0F, 0xCE, 0x61, 0xC4, 0x95, 0xB8, 0x4D};
 }
 
+void appendLe32(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The text of the capabilities of a BOS holding the one capability `cap` (its bLength is set
+// here), read whole from a device that answers it.
+std::string decodedCapability(std::vector<std::uint8_t> cap) {
+    cap[0] = static_cast<std::uint8_t>(cap.size());
+    std::vector<std::uint8_t> bos = {5, 15, static_cast<std::uint8_t>(5 + cap.size()), 0, 1};
+    bos.insert(bos.end(), cap.begin(), cap.end());
+    ReplayUsbDevice usb(deviceAnswering({{0x0F00, bos}}));
+    BusProbeDevice device;
+    DecodeBOSDescriptor::decodeBytes(DescriptorBytes(std::span(bos).first(5)), device, usb);
+    return device.rootNode().children().at(0).childAtIndex(1)->stringRepresentation(0);
+}
+
 TEST(DecodeBOSDescriptor, CapabilitiesOfASuperSpeedDevice) {
     ReplayUsbDevice usb(deviceAnswering({{0x0F00, sampleBos()}}));
     BusProbeDevice device;
@@ -404,14 +421,9 @@ TEST(DecodeBOSDescriptor, Usb2ExtensionShowsItsLinkPowerManagementLatencies) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
-        std::vector<std::uint8_t> bos = {5, 15, 12, 0, 1, 7, 16, 2};
-        for (int i = 0; i < 4; ++i)
-            bos.push_back(static_cast<std::uint8_t>(c.attributes >> (8 * i)));
-        ReplayUsbDevice usb(deviceAnswering({{0x0F00, bos}}));
-        BusProbeDevice device;
-        DecodeBOSDescriptor::decodeBytes(DescriptorBytes(std::span(bos).first(5)), device, usb);
-        const OutlineViewNode& caps = *device.rootNode().children().at(0).childAtIndex(1);
-        EXPECT_EQ(caps.stringRepresentation(0), std::string("USB 2.0 Extension:   2\n") + c.lines);
+        std::vector<std::uint8_t> cap = {0, 16, 2};
+        appendLe32(cap, c.attributes);
+        EXPECT_EQ(decodedCapability(cap), std::string("USB 2.0 Extension:   2\n") + c.lines);
     }
 }
 
@@ -448,23 +460,14 @@ TEST(DecodeBOSDescriptor, SuperSpeedPlusShowsItsSublinkSpeeds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
         std::vector<std::uint8_t> cap = {0, 16, 10, 0};
-        for (int i = 0; i < 4; ++i)
-            cap.push_back(static_cast<std::uint8_t>(c.attributes >> (8 * i)));
+        appendLe32(cap, c.attributes);
         cap.insert(cap.end(), {0x00, 0x11, 0, 0});
         for (std::uint32_t sublink : c.sublinks)
-            for (int i = 0; i < 4; ++i)
-                cap.push_back(static_cast<std::uint8_t>(sublink >> (8 * i)));
-        cap[0] = static_cast<std::uint8_t>(cap.size());
-        std::vector<std::uint8_t> bos = {5, 15, static_cast<std::uint8_t>(5 + cap.size()), 0, 1};
-        bos.insert(bos.end(), cap.begin(), cap.end());
-        ReplayUsbDevice usb(deviceAnswering({{0x0F00, bos}}));
-        BusProbeDevice device;
-        DecodeBOSDescriptor::decodeBytes(DescriptorBytes(std::span(bos).first(5)), device, usb);
-        const OutlineViewNode& caps = *device.rootNode().children().at(0).childAtIndex(1);
+            appendLe32(cap, sublink);
         char expected[512];
         std::snprintf(expected, sizeof expected, head, c.attributes, c.attributes & 0x1F,
                       (c.attributes >> 5) & 0xF);
-        EXPECT_EQ(caps.stringRepresentation(0), std::string(expected) + c.lines);
+        EXPECT_EQ(decodedCapability(cap), std::string(expected) + c.lines);
     }
 }
 
