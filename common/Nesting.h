@@ -21,8 +21,9 @@ public:
     static bool jsonWithin(std::string_view text, int limit = kMaxDepth);
     // Objects of a binary property list as libplist builds them: it makes an object anew for
     // every reference to it, so a few hundred bytes of shared references can stand for
-    // billions of nodes. Far more than any file of the suite holds.
-    static constexpr std::uint64_t kMaxBinaryNodes = 1u << 20;
+    // billions of nodes. A model file holds a few hundred; at a million, a file of under a
+    // kilobyte took half a gigabyte and a second to read and write back.
+    static constexpr std::uint64_t kMaxBinaryNodes = 1u << 16;
 
     // Whether a property list (binary, or else XML) nests arrays and dictionaries no deeper
     // than limit, and a binary one builds no more than kMaxBinaryNodes nodes. A binary list

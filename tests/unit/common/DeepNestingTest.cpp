@@ -114,6 +114,8 @@ TEST(Nesting, MeasuresEveryFormatUpToTheLimitAndNoFurther) {
         {"binary arrays that hold each other", deepBinary(3, true), false, false},
         {"binary that is only a header", "bplist00", false, false},
         {"binary sharing objects, some thousand nodes", sharedBinary(12), false, true},
+        {"binary sharing objects, just within the nodes allowed", sharedBinary(16), false, true},
+        {"binary sharing objects, twice the nodes allowed", sharedBinary(17), false, false},
         {"binary sharing objects, a billion nodes", sharedBinary(30), false, false},
         {"empty XML elements hold nothing",
          wrapped("<array>" + repeated("<array/><dict/>", 1000) + "</array>"), false, true},
