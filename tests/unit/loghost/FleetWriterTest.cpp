@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace moorline {
 namespace {
@@ -172,9 +171,11 @@ TEST_F(FleetWriterTest, WhileTheStoreIsAwayTheSpoolTakesTheRecordsAndTheyAreStor
         // Said once, though every batch found the store away.
         EXPECT_EQ(diagnostics.find("unavailable"), diagnostics.rfind("unavailable")) << diagnostics;
     }
-    // The next writer (a restart) stores what the spool holds once the store is back.
+    // The next writer (a restart) stores what the spool holds once the store is back; it finds
+    // the store away first.
+    const std::size_t callsBefore = store.calls();
     FleetWriter writer({&store}, options(), collect(), {}, acknowledge, spool.get());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(store.waitForCalls(callsBefore + 1));
     store.setAvailable(true);
     ASSERT_TRUE(store.waitForRows(251));
     EXPECT_TRUE(waitUntil([&] { return spool->bytes() == 0; }));
