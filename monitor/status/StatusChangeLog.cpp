@@ -27,9 +27,10 @@ std::map<std::string, Entry> entriesOf(const std::string& configuration) {
     for (const auto& [name, entry] : json.items()) {
         if (!entry.is_object())
             continue;
-        const auto text = [&entry](const char* key) {
-            const auto it = entry.find(key);
-            return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
+        // An init-capture: clang before 16 cannot capture a structured binding itself.
+        const auto text = [&object = entry](const char* key) {
+            const auto it = object.find(key);
+            return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
         };
         entries[name] = Entry{text("action"), text("hardMac"), text("softMac")};
     }

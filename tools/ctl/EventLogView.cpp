@@ -45,7 +45,7 @@ std::string EventLogView::recordText(const Json& record) {
     for (const auto& [key, value] : record.items()) {
         const bool known = key == "PK" || key == "Time_Stamp" ||
                            std::any_of(std::begin(kOrder), std::end(kOrder),
-                                       [&key](const char* k) { return key == k; });
+                                       [&name = key](const char* k) { return name == k; });
         if (!known)
             add(key, value);
     }
